@@ -1,0 +1,79 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace karamerio {
+
+// The frame script: one row a picture of the machine, one column a channel.
+inline constexpr int kFrameRows = 1001; // frames 0..1000
+inline constexpr int kChannels = 11;    // channels 0..10
+
+enum Channel : int {
+    LeftDigit = 1,      // 0..9
+    MiddlePosition = 2, // strip position 0..21
+    RightDigit = 3,     // 0..9
+    EffectCode = 4,     // Effect below
+    Reserved5 = 5,      // written 0, read and ignored
+    Reserved6 = 6,
+};
+
+enum Effect : std::int16_t { NoEffect = 0, ShowJackpotFace = 1, ShowNormalFace = 2 };
+
+using FrameRow = std::array<std::int16_t, kChannels>;
+using FrameScript = std::array<FrameRow, kFrameRows>;
+
+// The six value labels, in their order on the window.
+enum CounterLabel : int {
+    TotalGamesLabel = 0,
+    JackpotCountLabel = 1,
+    ReachCountLabel = 2,
+    BallsHeldLabel = 3,
+    BalanceLabel = 4,
+    GamesSinceJackpotLabel = 5,
+};
+inline constexpr int kCounterLabels = 6;
+
+// Everything the machine remembers between ticks and between games.
+//
+// The counters are 64-bit: the balls held fall by up to 100 a game, and at a
+// thousand frames a second a 32-bit counter would run out within weeks of an
+// unattended run. Nothing about the labels depends on the width.
+struct MachineState {
+    // Frame 0 is never written: every game starts from three zeros.
+    FrameScript frameScript{};
+    std::int16_t frameCount = 0;     // last composed frame of the current game
+    std::int16_t playIndex = 0;      // the frame the next tick shows
+    std::int16_t scriptFinished = 0; // 1 once the last frame has been shown
+    std::int16_t lastOutcome = 0;    // of the latest game; 0 before the first
+
+    std::int64_t totalGames = 0;
+    std::int64_t jackpotCount = 0;
+    std::int64_t reachCount = 0; // jackpots included
+    std::int64_t ballsHeld = 0;  // goes negative
+    std::int64_t gamesSinceJackpotShown = 0;
+
+    // Element 0: digit of the latest jackpot, until its history line is
+    // written; element 1: games composed since the last history line (it
+    // feeds a counter, so it is as wide as one); 2 and 3 unused.
+    std::array<std::int64_t, 4> historyMemo{};
+
+    // Slow steps of the middle drum in a jackpot: 17 + one of elements 0..4.
+    std::array<std::int16_t, 6> jackpotStepTable{};
+};
+
+// The start-up values: the step table and the four booked counters. The rest
+// of the state starts at zero as constructed.
+void initialiseMachineState(MachineState& state);
+
+// The money balance at 2.5 per ball: the whole-number part of balls x 2.5,
+// the fraction of a negative odd count dropped towards zero (-11 -> -27).
+// Exact for every 64-bit count that a run can reach.
+std::int64_t balanceOf(std::int64_t ballsHeld);
+
+// ballsHeld - cost, rounded to the nearest integer with halves to even,
+// computed without going through a double so that it is exact at any count.
+std::int64_t subtractRounded(std::int64_t ballsHeld, float cost);
+
+} // namespace karamerio

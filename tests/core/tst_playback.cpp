@@ -1,0 +1,272 @@
+// The tick: its order of work, the window rules it applies and long runs.
+
+#include <QtTest>
+
+#include "drums/start_lottery.h"
+#include "machine/game_composition.h"
+#include "machine/machine.h"
+#include "machine/number_text.h"
+#include "support.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+struct Fixture {
+    Machine machine;
+    RecordingWindow window;
+    Fixture() { loadMachine(machine); }
+};
+
+// A miss on 1, 2, 3 of the shortest length.
+QList<double> shortMiss() {
+    return {rDraw(240, 200), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0};
+}
+QList<double> jackpot(int digit) { return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0}; }
+
+} // namespace
+
+class TestPlayback : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void loadingSetsTheStartValues();
+    void firstTickShowsFrameZeroAndSecondComposes();
+    void gameOfNFramesShowsFramesZeroToNMinusOne();
+    void sizeCheckComesFirst();
+    void checkWindowSizeByState_data();
+    void checkWindowSizeByState();
+    void minimisedGamesGoOnUndrawn();
+    void faceChangeWhileMinimisedIsLost();
+    void longRunKeepsTheCountersRight_data();
+    void longRunKeepsTheCountersRight();
+};
+
+void TestPlayback::loadingSetsTheStartValues() {
+    Fixture f;
+    QCOMPARE(f.machine.settings.jackpotDenominator, 240);
+    QCOMPARE(f.machine.tables.colourTable, kSegmentColours);
+    QCOMPARE(f.machine.tables.glyphTable[MiddleBar][0], Off);
+    QCOMPARE(f.machine.state.jackpotStepTable, (std::array<std::int16_t, 6>{6, 10, 14, 18, 22, 0}));
+    QCOMPARE(f.machine.state.frameCount, 0);
+    QCOMPARE(f.machine.state.scriptFinished, 0);
+    QCOMPARE(f.machine.drums.face, Face::Normal);
+}
+
+void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
+    Fixture f;
+    ScriptedUniform random(shortMiss());
+    runTick(f.machine, random, f.window);
+    // Frame 0 over the design's red zeros: nothing visible changes, the
+    // labels keep their design text and the empty script is finished.
+    QVERIFY(f.window.calls.empty());
+    QCOMPARE(f.window.labels[0], std::string("0"));
+    QCOMPARE(f.machine.state.scriptFinished, 1);
+    QCOMPARE(random.taken(), 0);
+
+    runTick(f.machine, random, f.window);
+    QCOMPARE(f.machine.state.totalGames, 1);
+    QCOMPARE(f.window.labels[0], std::string(" 0"));
+    QCOMPARE(f.machine.state.playIndex, 1); // frame 0 of the game was shown
+    QCOMPARE(f.machine.state.scriptFinished, 0);
+}
+
+void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
+    Fixture f;
+    ScriptedUniform random(shortMiss());
+    random.push(shortMiss());
+    runTick(f.machine, random, f.window); // the empty script
+    runTick(f.machine, random, f.window); // composes, shows frame 0
+    const int frameCount = f.machine.state.frameCount;
+    QCOMPARE(frameCount, 96 + 20 + 12 + 52);
+    QList<int> shown{0};
+    while (f.machine.state.scriptFinished == 0) {
+        shown << f.machine.state.playIndex;
+        QVERIFY(f.machine.state.playIndex < f.machine.state.frameCount);
+        runTick(f.machine, random, f.window);
+    }
+    QCOMPARE(shown.size(), frameCount);
+    QCOMPARE(shown.last(), frameCount - 1);
+    // The drums show the game's last shown frame; the next tick opens a new
+    // game with frame 0.
+    const FrameRow& last = f.machine.state.frameScript[frameCount - 1];
+    QCOMPARE(f.machine.drums.lineColour[0][UpperRight],
+             kSegmentColours[f.machine.tables.glyphTable[UpperRight][digitToPosition(last[LeftDigit])]]);
+    QCOMPARE(f.machine.state.totalGames, 1);
+    runTick(f.machine, random, f.window);
+    QCOMPARE(f.machine.state.totalGames, 2);
+    QCOMPARE(f.machine.drums.lineColour[0][MiddleBar], kSegmentColours[Off]); // a red 0
+}
+
+void TestPlayback::sizeCheckComesFirst() {
+    Fixture f;
+    ScriptedUniform random(shortMiss());
+    runTick(f.machine, random, f.window);
+    f.machine.resizePending = 1;
+    runTick(f.machine, random, f.window);
+    QVERIFY(f.window.calls.size() > 2);
+    QCOMPARE(f.window.calls.front(), std::string("size"));
+    QCOMPARE(f.window.calls[1], std::string("label"));
+    QCOMPARE(f.machine.resizePending, 0);
+    f.window.calls.clear();
+    runTick(f.machine, random, f.window);
+    QVERIFY(std::count(f.window.calls.begin(), f.window.calls.end(), "size") == 0);
+}
+
+void TestPlayback::checkWindowSizeByState_data() {
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<QString>("call");
+    QTest::newRow("minimised: short caption") << true << "caption";
+    QTest::newRow("otherwise: fixed size") << false << "size";
+}
+
+void TestPlayback::checkWindowSizeByState() {
+    QFETCH(bool, minimised);
+    QFETCH(QString, call);
+    Fixture f;
+    f.window.minimised = minimised;
+    f.machine.resizePending = 1;
+    checkWindowSize(f.machine, f.window);
+    QCOMPARE(f.window.calls, std::vector<std::string>{call.toStdString()});
+    QCOMPARE(f.machine.resizePending, 0);
+    QCOMPARE(f.window.caption, std::string(minimised ? kShortCaption : kTitle));
+    // Restoring never brings the full title back.
+    f.window.minimised = false;
+    f.machine.resizePending = 1;
+    checkWindowSize(f.machine, f.window);
+    QCOMPARE(f.window.caption, std::string(minimised ? kShortCaption : kTitle));
+}
+
+void TestPlayback::minimisedGamesGoOnUndrawn() {
+    Fixture f;
+    MersenneUniform random;
+    random.seed(7);
+    f.window.minimised = true;
+    for (int i = 0; i < 20000; ++i) {
+        runTick(f.machine, random, f.window);
+    }
+    QCOMPARE(f.window.segmentChanges, 0);
+    QCOMPARE(f.window.faceChanges, 0);
+    QVERIFY(f.machine.state.totalGames > 40);
+    QCOMPARE(f.window.labels[TotalGamesLabel], numberText(f.machine.state.totalGames - 1));
+    // Restored, the next tick draws the current frame.
+    f.window.minimised = false;
+    const int frame = f.machine.state.playIndex;
+    runTick(f.machine, random, f.window);
+    QVERIFY(f.machine.state.playIndex == frame + 1 || f.machine.state.playIndex == 1);
+    QVERIFY(f.window.segmentChanges > 0);
+}
+
+void TestPlayback::faceChangeWhileMinimisedIsLost() {
+    Fixture f;
+    ScriptedUniform random;
+    random.push(jackpot(5));
+    runTick(f.machine, random, f.window);
+    runTick(f.machine, random, f.window); // the jackpot game starts
+    const MachineState& state = f.machine.state;
+    int lightsAt = 0;
+    for (int frame = 1; frame <= state.frameCount; ++frame) {
+        if (state.frameScript[frame][EffectCode] == ShowJackpotFace) {
+            lightsAt = frame;
+        }
+    }
+    QVERIFY(lightsAt > 0);
+    // Minimised before the effect-1 frame, restored after it: never lit.
+    while (f.machine.state.playIndex < lightsAt - 1) {
+        runTick(f.machine, random, f.window);
+    }
+    f.window.minimised = true;
+    runTick(f.machine, random, f.window);
+    runTick(f.machine, random, f.window);
+    f.window.minimised = false;
+    while (f.machine.state.scriptFinished == 0) {
+        runTick(f.machine, random, f.window);
+    }
+    QCOMPARE(f.window.faceChanges, 0);
+    QCOMPARE(f.machine.drums.face, Face::Normal);
+}
+
+void TestPlayback::longRunKeepsTheCountersRight_data() {
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("reachDenominator");
+    QTest::addColumn<int>("efficiency");
+    QTest::addColumn<int>("ticks");
+    QTest::newRow("defaults") << 0 << 0 << 0 << 3'000'000;
+    QTest::newRow("fastest settings") << 20 << 2 << 100 << 3'000'000;
+}
+
+void TestPlayback::longRunKeepsTheCountersRight() {
+    QFETCH(int, denominator);
+    QFETCH(int, reachDenominator);
+    QFETCH(int, efficiency);
+    QFETCH(int, ticks);
+    Fixture f;
+    f.window.recordCalls = false;
+    if (denominator != 0) {
+        storeSliderValues(f.machine.settings, {denominator, reachDenominator, efficiency, 1});
+    }
+    MersenneUniform source;
+    source.seed(static_cast<std::uint64_t>(ticks + denominator));
+
+    // An independent tally of the outcomes, kept from what each game's
+    // lottery drew (replayed from the recorded values).
+    std::int64_t games = 0, jackpots = 0, reaches = 0, balls = 0;
+    std::int64_t framesPlayed = 0;
+    bool lastWasJackpot = false;
+    std::int64_t cursorFaults = 0, drawsOutsideComposition = 0, oversizedScripts = 0;
+    RecordingUniform random(source);
+    ScriptedUniform replay;
+    for (int i = 0; i < ticks; ++i) {
+        random.drawn.clear();
+        const bool composing = f.machine.state.scriptFinished == 1;
+        runTick(f.machine, random, f.window);
+        ++framesPlayed;
+        // The cursor never stands at or past the end of a script in play.
+        if (f.machine.state.scriptFinished == 0 &&
+            f.machine.state.playIndex >= f.machine.state.frameCount) {
+            ++cursorFaults;
+        }
+        if (!composing) {
+            drawsOutsideComposition += static_cast<std::int64_t>(random.drawn.size());
+            continue;
+        }
+        for (double u : random.drawn) {
+            replay.push(u);
+        }
+        const LotteryOutcome outcome = drawStartLottery(f.machine.settings, replay).outcome;
+        while (replay.left() > 0) { // k and n, drawn after the lottery
+            replay.next();
+        }
+        ++games;
+        balls = subtractRounded(balls, f.machine.settings.spinEfficiency);
+        lastWasJackpot = outcome == LotteryOutcome::Jackpot;
+        if (lastWasJackpot) {
+            ++jackpots;
+            balls += kBallsPerJackpot;
+        }
+        if (outcome != LotteryOutcome::Miss) {
+            ++reaches;
+        }
+        if (f.machine.state.frameCount >= kFrameRows) {
+            ++oversizedScripts;
+        }
+    }
+    QCOMPARE(cursorFaults, 0);
+    QCOMPARE(drawsOutsideComposition, 0);
+    QCOMPARE(oversizedScripts, 0);
+    const MachineState& state = f.machine.state;
+    QCOMPARE(state.totalGames, games);
+    QCOMPARE(state.jackpotCount, jackpots);
+    QCOMPARE(state.reachCount, reaches);
+    QCOMPARE(state.ballsHeld, balls);
+    QVERIFY(jackpots > 20);
+    // A jackpot's line is written when the game after it starts.
+    QCOMPARE(static_cast<std::int64_t>(f.window.history.size()),
+             jackpots - (lastWasJackpot ? 1 : 0));
+    // The labels show the games before the current one.
+    QCOMPARE(f.window.labels[BalanceLabel].empty(), false);
+    QCOMPARE(framesPlayed, static_cast<std::int64_t>(ticks));
+}
+
+QTEST_APPLESS_MAIN(TestPlayback)
+#include "tst_playback.moc"

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs, from Debian's archive, whatever the build, the program and the
+# tests need and this machine lacks. As root it runs apt-get itself; otherwise
+# it prints the one line to run with sudo and stops.
+set -euo pipefail
+
+packages=(
+    g++ cmake ninja-build
+    qt6-base-dev qt6-qpa-plugins
+    fonts-ipafont-gothic fonts-ipafont-mincho
+    # a real X server with a window manager, for the window tests
+    xvfb xauth openbox x11-utils xdotool
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+    exit 0
+fi
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "Missing packages. Install them with:" >&2
+    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    exit 1
+fi
+
+echo "Installing: ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends "${missing[@]}"
