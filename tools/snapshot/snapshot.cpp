@@ -1,0 +1,45 @@
+// Renders the program's windows to PNG files, for the README and for looking
+// at the artwork as a user sees it:
+//   karamerio_snapshot OUTPUT_DIR [TICKS]
+// plays TICKS frames (default 3000) with the window shown and writes
+// form1.png, form2.png and form3.png.
+
+#include <QApplication>
+#include <QDir>
+
+#include "settings/form2.h"
+#include "settings/form3.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+#include "ui/frame_timer.h"
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    if (argc < 2) {
+        qWarning("usage: karamerio_snapshot OUTPUT_DIR [TICKS]");
+        return 2;
+    }
+    const QDir out(QString::fromLocal8Bit(argv[1]));
+    const int ticks = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
+    karamerio::installFontSubstitutions();
+
+    karamerio::Form1 form1;
+    form1.show();
+    form1.timer1().setEnabled(false);
+    for (int i = 0; i < ticks; ++i) {
+        form1.Timer1_Timer();
+    }
+    QApplication::processEvents();
+    bool ok = form1.grab().save(out.filePath(QStringLiteral("form1.png")));
+
+    karamerio::Form2 form2(form1.machine().settings, form1.timer1(), &form1);
+    form2.show();
+    QApplication::processEvents();
+    ok = form2.grab().save(out.filePath(QStringLiteral("form2.png"))) && ok;
+
+    karamerio::Form3 form3(&form1);
+    form3.show();
+    QApplication::processEvents();
+    ok = form3.grab().save(out.filePath(QStringLiteral("form3.png"))) && ok;
+    return ok ? 0 : 1;
+}
