@@ -1,0 +1,353 @@
+// The main window on the offscreen platform: what it shows, tick by tick.
+
+#include <QtTest>
+
+#include <QFontInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScrollBar>
+
+#include "../core/support.h"
+#include "ui/fonts.h"
+#include "ui/frame_timer.h"
+#include "window_support.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+// Counts the paint events a widget receives.
+class PaintCounter : public QObject {
+public:
+    explicit PaintCounter(QWidget* widget) { widget->installEventFilter(this); }
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+        }
+        return false;
+    }
+};
+
+// A window that only moves when the test ticks it.
+struct Window {
+    explicit Window(UniformSource* random = nullptr) : form(random) {
+        form.timer1().setEnabled(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    void tick(int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            form.Timer1_Timer();
+        }
+    }
+    Form1 form;
+};
+
+QList<double> jackpotGame(int digit) { return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0}; }
+QList<double> missGame() { return {rDraw(240, 100), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0}; }
+
+bool underAStroke(QPoint p) {
+    for (int drum = 0; drum < kDrumCount; ++drum) {
+        for (int segment = 0; segment < kSegmentCount; ++segment) {
+            if (FaceView::strokeRect(static_cast<Drum>(drum), segment).contains(p)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A pixel of the display area where the two faces differ, away from strokes.
+QPoint spotWhereFacesDiffer(const QImage& normal, const QImage& jackpot) {
+    for (int y = 35; y <= 121; ++y) {
+        for (int x = 38; x <= 221; ++x) {
+            if (normal.pixel(x, y) != jackpot.pixel(x, y) && !underAStroke(QPoint(x, y))) {
+                return QPoint(x, y);
+            }
+        }
+    }
+    return QPoint(-1, -1);
+}
+
+} // namespace
+
+class TestForm1 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void designValues();
+    void counterRows_data();
+    void counterRows();
+    void fontsResolveToJapaneseFaces_data();
+    void fontsResolveToJapaneseFaces();
+    void redZerosBeforeTheFirstTick();
+    void labelsChangeOnTheSecondTick();
+    void frameLightsTheRightStrokes();
+    void effectCodesSwitchTheFace();
+    void sameFrameTwiceRepaintsNothing();
+    void repaintsCoalesce();
+    void jackpotAppendsItsHistoryLine();
+    void historyListScrollsOnlyWhenAsked();
+    void minimisedWindowIsNotDrawn();
+    void timerPlaysByItself();
+};
+
+void TestForm1::initTestCase() { installFontSubstitutions(); }
+
+void TestForm1::designValues() {
+    Window w;
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメリオ"));
+    QCOMPARE(w.form.face()->size(), QSize(562, 145));
+    QVERIFY(!w.form.windowIcon().isNull());
+    QStringList menu;
+    for (QAction* action : w.form.menuBar()->actions()) {
+        QVERIFY(action->menu() == nullptr); // commands, not drop-downs
+        QVERIFY(action->shortcut().isEmpty());
+        menu << action->objectName() + QLatin1Char('=') + action->text();
+    }
+    QCOMPARE(menu, (QStringList{"menu_end=終了", "menu_env=設定", "menu_hlp=ﾍﾙﾌﾟ"}));
+    auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
+    QCOMPARE(list->geometry(), QRect(384, 0, 177, 145));
+    QCOMPARE(list->count(), 0);
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(w.form.timer1().isDriftFree());
+    // The timer starts enabled at 1 ms; the default speed of 10 reaches it
+    // only through the settings dialog.
+    Form1 fresh;
+    QVERIFY(fresh.timer1().isEnabled());
+    QCOMPARE(fresh.timer1().interval(), 1);
+    QCOMPARE(fresh.machine().settings.speedInterval, 10);
+}
+
+void TestForm1::counterRows_data() {
+    QTest::addColumn<int>("k");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<int>("valueHeight");
+    QTest::newRow("games") << 0 << 4 << "総回転数" << 21;
+    QTest::newRow("jackpots") << 1 << 28 << "当たり回数" << 21;
+    QTest::newRow("reaches") << 2 << 52 << "リーチ回数" << 17;
+    QTest::newRow("balls held") << 3 << 80 << "持ち玉" << 17;
+    QTest::newRow("balance") << 4 << 104 << "収支" << 17;
+    QTest::newRow("games since jackpot") << 5 << 128 << "はまり回数" << 17;
+}
+
+void TestForm1::counterRows() {
+    QFETCH(int, k);
+    QFETCH(int, top);
+    QFETCH(int, valueHeight);
+    Window w;
+    auto* caption = w.form.findChild<QLabel*>(QStringLiteral("Label1_%1").arg(k));
+    QTEST(caption->text(), "caption");
+    QCOMPARE(caption->geometry(), QRect(260, top, 57, 17));
+    QVERIFY(caption->alignment() & Qt::AlignLeft);
+    QLabel* value = valueLabel(w.form, k);
+    QCOMPARE(value->text(), QStringLiteral("0"));
+    QCOMPARE(value->geometry(), QRect(324, top, 57, valueHeight));
+    QVERIFY(value->alignment() & Qt::AlignRight);
+    // The design text "0" stands at the right edge of its column, on grey.
+    const QImage picture = value->grab().toImage();
+    int rightmostInk = -1;
+    for (int x = 0; x < picture.width(); ++x) {
+        for (int y = 0; y < picture.height(); ++y) {
+            if (qGray(picture.pixel(x, y)) < 96) {
+                rightmostInk = x;
+            }
+        }
+    }
+    QVERIFY2(rightmostInk >= picture.width() - 4, qPrintable(QString::number(rightmostInk)));
+    QCOMPARE(QColor(picture.pixel(1, 1)), QColor(192, 192, 192));
+}
+
+void TestForm1::fontsResolveToJapaneseFaces_data() {
+    QTest::addColumn<QString>("widget");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<double>("points");
+    QTest::newRow("captions: gothic") << "Label1_0" << "IPAPGothic" << 8.25;
+    QTest::newRow("values: mincho") << "Label2_0" << "IPAMincho" << 9.75;
+    QTest::newRow("history: monospaced gothic") << "List1" << "IPAGothic" << 9.75;
+}
+
+void TestForm1::fontsResolveToJapaneseFaces() {
+    QFETCH(QString, widget);
+    QFETCH(double, points);
+    Window w;
+    auto* target = w.form.findChild<QWidget*>(widget);
+    QVERIFY(target != nullptr);
+    const QFontInfo info(target->font());
+    QTEST(info.family(), "family");
+    QCOMPARE(target->font().pointSizeF(), points);
+    QVERIFY(!info.bold());
+}
+
+void TestForm1::redZerosBeforeTheFirstTick() {
+    Window w;
+    const QImage face = grabFace(w.form);
+    for (Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
+        QCOMPARE(drumInPicture(face, drum), QStringLiteral("RRR.RRR"));
+    }
+    // The face picture unscaled at the top-left, light grey beside it.
+    const QImage normal(QStringLiteral(":/face_normal.png"));
+    QCOMPARE(normal.size(), QSize(257, 144));
+    for (QPoint p : {QPoint(0, 0), QPoint(20, 20), QPoint(256, 143), QPoint(128, 130)}) {
+        QCOMPARE(face.pixelColor(p), normal.pixelColor(p));
+    }
+    QCOMPARE(face.pixelColor(258, 140), QColor(192, 192, 192));
+    QCOMPARE(face.pixelColor(100, 144), QColor(192, 192, 192));
+    // The first frame, three zeros, changes nothing a person could see.
+    w.tick();
+    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QCOMPARE(grabFace(w.form), face);
+}
+
+void TestForm1::labelsChangeOnTheSecondTick() {
+    ScriptedUniform random(missGame());
+    Window w(&random);
+    w.tick();
+    QCOMPARE(valueLabel(w.form, 0)->text(), QStringLiteral("0"));
+    w.tick();
+    for (int k = 0; k < kCounterLabels; ++k) {
+        QCOMPARE(valueLabel(w.form, k)->text(), QStringLiteral(" 0"));
+    }
+}
+
+void TestForm1::frameLightsTheRightStrokes() {
+    Window w;
+    queueFrame(w.form, 2, 4, 9, 0);
+    w.tick();
+    const QImage face = grabFace(w.form);
+    QCOMPARE(drumInPicture(face, Drum::Left), QStringLiteral(".RRRRR."));
+    QCOMPARE(drumInPicture(face, Drum::Middle), QStringLiteral("YY.Y.YY")); // the H
+    QCOMPARE(drumInPicture(face, Drum::Right), QStringLiteral("R.RR.RR"));
+    // Strokes are 4 px wide: the top bar of the right 9 covers y 63..66.
+    const QPoint top = strokeMiddle(Drum::Right, TopBar);
+    QCOMPARE(face.pixelColor(top.x(), top.y() - 2), QColor(255, 0, 0));
+    QCOMPARE(face.pixelColor(top.x(), top.y() + 1), QColor(255, 0, 0));
+    QVERIFY(face.pixelColor(top.x(), top.y() + 3) != QColor(255, 0, 0));
+}
+
+void TestForm1::effectCodesSwitchTheFace() {
+    const QImage normal = QImage(QStringLiteral(":/face_normal.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage jackpot = QImage(QStringLiteral(":/face_jackpot.png")).convertToFormat(QImage::Format_RGB32);
+    const QPoint spot = spotWhereFacesDiffer(normal, jackpot);
+    QVERIFY(spot.x() >= 0);
+    Window w;
+    queueFrame(w.form, 7, 16, 7, 1);
+    w.tick();
+    QCOMPARE(grabFace(w.form).pixel(spot), jackpot.pixel(spot));
+    QCOMPARE(drumInPicture(grabFace(w.form), Drum::Middle), QStringLiteral("R.R..RR"));
+    queueFrame(w.form, 7, 16, 7, 0);
+    w.tick();
+    QCOMPARE(grabFace(w.form).pixel(spot), jackpot.pixel(spot));
+    queueFrame(w.form, 7, 16, 7, 2);
+    w.tick();
+    QCOMPARE(grabFace(w.form).pixel(spot), normal.pixel(spot));
+    // Outside the display area the two faces are the same picture.
+    QCOMPARE(normal.copy(0, 0, 257, 35), jackpot.copy(0, 0, 257, 35));
+}
+
+void TestForm1::sameFrameTwiceRepaintsNothing() {
+    Window w;
+    queueFrame(w.form, 2, 4, 9, 1);
+    w.tick();
+    QVERIFY(!w.form.pendingRepaint().isEmpty());
+    QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
+    QTest::qWait(20);
+    PaintCounter counter(w.form.face());
+    queueFrame(w.form, 2, 4, 9, 1);
+    w.tick();
+    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 0);
+    // A change repaints just the strokes that change: 2 -> 3 on the left
+    // darkens the lower-left and lights the lower-right.
+    queueFrame(w.form, 3, 4, 9, 0);
+    w.tick();
+    const QRegion expected =
+        QRegion(FaceView::strokeRect(Drum::Left, LowerLeft)) + FaceView::strokeRect(Drum::Left, LowerRight);
+    QCOMPARE(w.form.pendingRepaint(), expected);
+}
+
+void TestForm1::repaintsCoalesce() {
+    MersenneUniform random;
+    random.seed(3);
+    Window w(&random);
+    QTest::qWait(50);
+    PaintCounter counter(w.form.face());
+    w.tick(300); // three hundred frames of a spin without the event loop
+    QVERIFY(!w.form.pendingRepaint().isEmpty());
+    QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
+    QTest::qWait(50);
+    QCOMPARE(counter.paints, 1);
+}
+
+void TestForm1::jackpotAppendsItsHistoryLine() {
+    ScriptedUniform random(jackpotGame(7));
+    random.push(missGame());
+    Window w(&random);
+    while (w.form.machine().state.totalGames < 2) {
+        w.tick();
+    }
+    QCOMPARE(historyLines(w.form), QStringList{"[No  1 ]    1   777"});
+    QCOMPARE(valueLabel(w.form, 0)->text(), QStringLiteral(" 1"));
+    QCOMPARE(valueLabel(w.form, 1)->text(), QStringLiteral(" 1"));
+    QCOMPARE(valueLabel(w.form, 2)->text(), QStringLiteral(" 1"));
+    QCOMPARE(valueLabel(w.form, 3)->text(), QStringLiteral(" 3982")); // 4000 - 18
+    QCOMPARE(valueLabel(w.form, 4)->text(), QStringLiteral(" 9955"));
+    QCOMPARE(valueLabel(w.form, 5)->text(), QStringLiteral(" 1"));
+}
+
+void TestForm1::historyListScrollsOnlyWhenAsked() {
+    ScriptedUniform random;
+    for (int i = 0; i < 16; ++i) {
+        random.push(jackpotGame(i % 10));
+    }
+    Window w(&random);
+    auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
+    while (w.form.machine().state.totalGames < 16) {
+        w.tick();
+        if (list->count() == 2) {
+            QVERIFY(!list->verticalScrollBar()->isVisible());
+        }
+    }
+    QApplication::processEvents();
+    QCOMPARE(list->count(), 15);
+    QCOMPARE(list->item(14)->text(), QStringLiteral("[No 15 ]    1   444"));
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    QCOMPARE(list->verticalScrollBar()->value(), 0); // new lines do not pull the view
+    // The monospaced lines fit the list's width.
+    const QFontMetrics metrics(list->font());
+    QVERIFY(metrics.horizontalAdvance(list->item(0)->text()) < list->viewport()->width());
+}
+
+void TestForm1::minimisedWindowIsNotDrawn() {
+    ScriptedUniform random(missGame());
+    Window w(&random);
+    w.form.showMinimized();
+    QTRY_VERIFY(w.form.isMinimized());
+    w.tick(); // the size check and frame 0
+    QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメ"));
+    queueFrame(w.form, 8, 18, 8, 1);
+    w.tick();
+    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QCOMPARE(w.form.machine().drums.face, Face::Normal);
+    QCOMPARE(w.form.machine().state.playIndex, 501); // the frame was played all the same
+}
+
+void TestForm1::timerPlaysByItself() {
+    Form1 form;
+    form.show();
+    // The first game is composed on the second tick; the labels then show
+    // the games before the current one.
+    QTRY_VERIFY(form.machine().state.totalGames >= 3);
+    QTRY_COMPARE(valueLabel(form, 0)->text(),
+                 QString::number(form.machine().state.totalGames - 1).prepend(QLatin1Char(' ')));
+}
+
+QTEST_MAIN(TestForm1)
+#include "tst_form1.moc"

@@ -1,0 +1,68 @@
+#pragma once
+
+// Shared by the main window's tests: reading what the window shows.
+
+#include <QImage>
+#include <QLabel>
+#include <QListWidget>
+#include <QPoint>
+#include <QtTest>
+
+#include "drums/drum_geometry.h"
+#include "ui/face_view.h"
+#include "ui/form1.h"
+
+namespace karamerio::testing {
+
+// The middle of a stroke, in client pixels: the one spot every stroke covers
+// whatever its neighbours show.
+inline QPoint strokeMiddle(Drum drum, int segment) {
+    const StrokeEnds& e = kStrokeTwips[static_cast<int>(drum)][segment];
+    return QPoint((e.x1 + e.x2) / 2 / kTwipsPerPixel, (e.y1 + e.y2) / 2 / kTwipsPerPixel);
+}
+
+// What a drum shows in the grabbed face, as "RRR.RRR": R red, Y yellow,
+// . black, ? anything else.
+inline QString drumInPicture(const QImage& face, Drum drum) {
+    QString text;
+    for (int segment = 0; segment < kSegmentCount; ++segment) {
+        const QColor c = face.pixelColor(strokeMiddle(drum, segment));
+        text += c == QColor(255, 0, 0)     ? 'R'
+                : c == QColor(255, 255, 0) ? 'Y'
+                : c == QColor(0, 0, 0)     ? '.'
+                                           : '?';
+    }
+    return text;
+}
+
+inline QImage grabFace(Form1& window) {
+    return window.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+inline QLabel* valueLabel(Form1& window, int k) {
+    return window.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(k));
+}
+
+inline QStringList historyLines(Form1& window) {
+    QStringList lines;
+    const auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
+    for (int row = 0; row < list->count(); ++row) {
+        lines << list->item(row)->text();
+    }
+    return lines;
+}
+
+// Puts one frame at the cursor, as if a game had reached it.
+inline void queueFrame(Form1& window, int left, int middle, int right, int effect) {
+    MachineState& state = window.machine().state;
+    state.frameCount = 900;
+    state.playIndex = 500;
+    state.scriptFinished = 0;
+    FrameRow& row = state.frameScript[500];
+    row[LeftDigit] = static_cast<std::int16_t>(left);
+    row[MiddlePosition] = static_cast<std::int16_t>(middle);
+    row[RightDigit] = static_cast<std::int16_t>(right);
+    row[EffectCode] = static_cast<std::int16_t>(effect);
+}
+
+} // namespace karamerio::testing
