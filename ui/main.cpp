@@ -1,10 +1,20 @@
 #include <QApplication>
 
+#include "ui/fonts.h"
 #include "ui/form1.h"
+#include "ui/termination.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("karamerio"));
+    QApplication::setApplicationDisplayName(QStringLiteral("カラメリオ"));
+    QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
+    karamerio::quitOnTerminationSignals();
+    // Before any widget exists: a font looked up once keeps its family.
+    karamerio::installFontSubstitutions();
+
     karamerio::Form1 form1;
     form1.show();
-    return app.exec();
+    return QApplication::exec();
 }
