@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs the whole test suite
-# headless. Exits non-zero on any failure.
+# headless, twice: in the normal build and in the build with AddressSanitizer
+# and UndefinedBehaviorSanitizer. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")"
 ./tools/install-deps.sh
-cmake --preset default
-cmake --build --preset default
-ctest --preset default
+for preset in default asan; do
+    echo "== $preset build"
+    cmake --preset "$preset" >/dev/null
+    cmake --build --preset "$preset"
+    ctest --preset "$preset"
+done
