@@ -6,10 +6,10 @@ set -euo pipefail
 
 packages=(
     g++ cmake ninja-build
-    qt6-base-dev qt6-qpa-plugins
+    qt6-base-dev qt6-qpa-plugins libxcb1-dev
     fonts-ipafont-gothic fonts-ipafont-mincho
     # a real X server with a window manager, for the window tests
-    xvfb xauth openbox x11-utils xdotool
+    xvfb xauth openbox x11-utils xdotool wmctrl
 )
 
 missing=()

@@ -14,6 +14,7 @@
 #include "settings/form2.h"
 #include "settings/form3.h"
 #include "ui/face_view.h"
+#include "ui/frame_close.h"
 #include "ui/fonts.h"
 #include "ui/frame_timer.h"
 
@@ -56,6 +57,7 @@ void paintGrey(QWidget* widget) {
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_) {
     createControls();
+    frameClose_ = std::make_unique<FrameCloseFilter>(*this, [this] { endProgram(); });
     Form_Load();
 }
 
@@ -179,16 +181,18 @@ void Form1::changeEvent(QEvent* event) {
 void Form1::Form_Resize() { machine_.resizePending = 1; }
 
 void Form1::closeEvent(QCloseEvent* event) {
-    closing_ = true;
-    Timer1->setEnabled(false);
     event->accept();
-    QCoreApplication::quit(); // also ends a dialog's loop if one is open
+    endProgram();
 }
 
-void Form1::menu_end_Click() {
+void Form1::menu_end_Click() { endProgram(); }
+
+// Stops the machine and ends the program at once, mid-game or with a dialog
+// open; nothing is saved.
+void Form1::endProgram() {
     closing_ = true;
     Timer1->setEnabled(false);
-    QCoreApplication::quit();
+    QCoreApplication::quit(); // also ends an open dialog's loop
 }
 
 template <typename Dialog, typename... Args> void Form1::runDialog(Args&... args) {

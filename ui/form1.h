@@ -18,6 +18,7 @@ class QTimer;
 namespace karamerio {
 
 class FaceView;
+class FrameCloseFilter;
 class FrameTimer;
 
 // The main window: the machine's face with its three drums, the six counters,
@@ -62,6 +63,7 @@ private:
     void createControls();
     void Form_Load();
     void Form_Resize();
+    void endProgram();
     void flushRepaint();
     void queueRepaint(const QRect& rect);
     template <typename Dialog, typename... Args> void runDialog(Args&... args);
@@ -94,6 +96,7 @@ private:
     // at its refresh rate, with everything that changed meanwhile.
     QRegion pendingRepaint_;
     QTimer* repaintTimer_ = nullptr;
+    std::unique_ptr<FrameCloseFilter> frameClose_;
     bool closing_ = false;
 };
 

@@ -7,7 +7,6 @@
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("karamerio"));
-    QApplication::setApplicationDisplayName(QStringLiteral("カラメリオ"));
     QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
     karamerio::quitOnTerminationSignals();

@@ -1,0 +1,188 @@
+// The menu commands: the machine stands still while a dialog is open and goes
+// on from the same frame afterwards; confirming re-times the timer.
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QScrollBar>
+
+#include <functional>
+
+#include "settings/form2.h"
+#include "settings/form3.h"
+#include "ui/fonts.h"
+#include "ui/frame_timer.h"
+#include "window_support.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+QAction* menuAction(Form1& form, const char* name) {
+    return form.findChild<QAction*>(QString::fromLatin1(name));
+}
+
+// Runs `inside` once the modal dialog opened by `action` is up, then returns
+// when the dialog has closed.
+template <typename Dialog>
+void whileOpen(Form1& form, const char* action, const std::function<void(Dialog&)>& inside) {
+    bool ran = false;
+    QTimer::singleShot(0, &form, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        ran = true;
+        inside(*dialog);
+        if (dialog->isVisible()) {
+            dialog->reject(); // never leave the test hanging in the dialog
+        }
+    });
+    menuAction(form, action)->trigger();
+    QVERIFY(ran);
+}
+
+struct Snapshot {
+    int playIndex;
+    std::int64_t games;
+    QString gamesLabel;
+    bool operator==(const Snapshot&) const = default;
+};
+Snapshot snapshot(Form1& form) {
+    return {form.machine().state.playIndex, form.machine().state.totalGames,
+            valueLabel(form, 0)->text()};
+}
+
+void click(QWidget& dialog, const char* button) {
+    auto* pushButton = dialog.findChild<QPushButton*>(QString::fromLatin1(button));
+    QVERIFY(pushButton != nullptr);
+    QTest::mouseClick(pushButton, Qt::LeftButton);
+}
+
+} // namespace
+
+class TestMenu : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void dialogsFreezeTheMachine_data();
+    void dialogsFreezeTheMachine();
+    void confirmingSetsTheTimerToTheSpeed();
+    void slowSpeedSlowsThePlay();
+    void cancelAfterMovingChangesNothing();
+    void dialogsOpenAtTheMainWindowsCorner();
+};
+
+void TestMenu::initTestCase() { installFontSubstitutions(); }
+
+void TestMenu::dialogsFreezeTheMachine_data() {
+    QTest::addColumn<bool>("settings");
+    QTest::addColumn<QString>("closeWith");
+    QTest::newRow("settings, cancelled") << true << "Command2";
+    QTest::newRow("settings, confirmed") << true << "Command1";
+    QTest::newRow("message, acknowledged") << false << "Command1";
+}
+
+void TestMenu::dialogsFreezeTheMachine() {
+    QFETCH(bool, settings);
+    QFETCH(QString, closeWith);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.machine().state.totalGames >= 2);
+
+    Snapshot before{};
+    auto inside = [&](QDialog& dialog) {
+        before = snapshot(form);
+        QVERIFY(!form.timer1().isEnabled());
+        QTest::qWait(150); // a hundred and fifty ticks' worth at 1 ms
+        QCOMPARE(snapshot(form), before);
+        QVERIFY(dialog.isModal());
+        QCOMPARE(QApplication::activeModalWidget(), &dialog);
+        click(dialog, closeWith.toLatin1().constData());
+        QVERIFY(!dialog.isVisible());
+    };
+    if (settings) {
+        whileOpen<Form2>(form, "menu_env", inside);
+    } else {
+        whileOpen<Form3>(form, "menu_hlp", inside);
+    }
+    // Closed: the timer runs again and playback goes on from the frame it
+    // stood on.
+    QVERIFY(form.timer1().isEnabled());
+    QCOMPARE(snapshot(form), before);
+    QTRY_VERIFY(form.machine().state.playIndex != before.playIndex);
+    QVERIFY(form.machine().state.totalGames - before.games <= 1);
+}
+
+void TestMenu::confirmingSetsTheTimerToTheSpeed() {
+    Form1 form;
+    form.show();
+    QCOMPARE(form.timer1().interval(), 1);
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) { click(dialog, "Command1"); });
+    // Untouched, the dialog still stores all four: the default speed reaches
+    // the timer and the efficiency is rounded.
+    QCOMPARE(form.timer1().interval(), 10);
+    QCOMPARE(form.machine().settings.spinEfficiency, 18.0f);
+    QCOMPARE(form.machine().settings.reachProbability, 0.2f);
+    QVERIFY(form.timer1().isEnabled());
+}
+
+void TestMenu::slowSpeedSlowsThePlay() {
+    Form1 form;
+    form.show();
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+        dialog.findChild<QScrollBar*>(QStringLiteral("HScroll4"))->setValue(200);
+        click(dialog, "Command1");
+    });
+    QCOMPARE(form.timer1().interval(), 200);
+    QCOMPARE(form.machine().settings.speedInterval, 200);
+    const int start = form.machine().state.playIndex;
+    QTest::qWait(1000);
+    // Five frames a second now, against a thousand before.
+    const int played = form.machine().state.playIndex - start;
+    QVERIFY2(played >= 2 && played <= 8, qPrintable(QString::number(played)));
+}
+
+void TestMenu::cancelAfterMovingChangesNothing() {
+    Form1 form;
+    form.show();
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+        for (const char* name : {"HScroll1", "HScroll2", "HScroll3", "HScroll4"}) {
+            auto* slider = dialog.findChild<QScrollBar*>(QString::fromLatin1(name));
+            slider->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        }
+        click(dialog, "Command2");
+    });
+    QCOMPARE(form.timer1().interval(), 1);
+    QCOMPARE(form.machine().settings.jackpotDenominator, 240);
+    QCOMPARE(form.machine().settings.spinEfficiency, 18.5f);
+    QCOMPARE(form.machine().settings.speedInterval, 10);
+    // Reopened, the dialog is built afresh from the settings.
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+        QCOMPARE(dialog.findChild<QScrollBar*>(QStringLiteral("HScroll1"))->value(), 240);
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral(" 18.5"));
+        click(dialog, "Command2");
+    });
+}
+
+void TestMenu::dialogsOpenAtTheMainWindowsCorner() {
+    Form1 form;
+    form.show();
+    form.move(40, 70);
+    QTRY_COMPARE(form.pos(), QPoint(40, 70));
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+        QCOMPARE(dialog.pos(), QPoint(40, 70));
+        click(dialog, "Command2");
+    });
+    form.move(300, 10);
+    QTRY_COMPARE(form.pos(), QPoint(300, 10));
+    whileOpen<Form3>(form, "menu_hlp", [&](Form3& dialog) {
+        QCOMPARE(dialog.pos(), QPoint(300, 10));
+        click(dialog, "Command1");
+    });
+}
+
+QTEST_MAIN(TestMenu)
+#include "tst_menu.moc"
