@@ -30,7 +30,8 @@ std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
 FrameCloseFilter::FrameCloseFilter(const QWidget& window, std::function<void()> onClose)
     : window_(window), onClose_(std::move(onClose)) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (x11 == nullptr) {
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
+        x11->connection() == nullptr) {
         return; // another window system: nothing to watch
     }
     protocolsAtom_ = internAtom(x11->connection(), "WM_PROTOCOLS");

@@ -1,8 +1,8 @@
 // Renders the program's windows to PNG files, for the README and for looking
 // at the artwork as a user sees it:
 //   karamerio_snapshot OUTPUT_DIR [TICKS]
-// plays TICKS frames (default 3000) with the window shown and writes
-// form1.png, form2.png and form3.png.
+// plays TICKS frames (default 300000) with the window shown, then on until
+// the jackpot face is lit, and writes form1.png, form2.png and form3.png.
 
 #include <QApplication>
 #include <QDir>
@@ -20,13 +20,16 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     const QDir out(QString::fromLocal8Bit(argv[1]));
-    const int ticks = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 3000;
+    const int ticks = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 300000;
     karamerio::installFontSubstitutions();
 
     karamerio::Form1 form1;
     form1.show();
     form1.timer1().setEnabled(false);
     for (int i = 0; i < ticks; ++i) {
+        form1.Timer1_Timer();
+    }
+    for (int i = 0; i < 2000000 && form1.machine().drums.face != karamerio::Face::Jackpot; ++i) {
         form1.Timer1_Timer();
     }
     QApplication::processEvents();
