@@ -27,6 +27,13 @@ inline constexpr int kOtherStillFrames = 50;
 inline constexpr int kJackpotEffectOffFrame = kJackpotStillFrames - 20; // 80th still frame
 inline constexpr int kBallsPerJackpot = 4000;
 
+// The longest game, a jackpot with the most right-drum and middle-drum steps,
+// must end inside the frame table.
+inline constexpr int kLongestGame = kFullSpeedFrames + 2 * kLeftStopSteps +
+                                    2 * static_cast<int>(2 * kRightStopBase) + 7 * (17 + 22) +
+                                    kJackpotStillFrames;
+static_assert(kLongestGame <= kFrameRows - 1, "a game must fit the frame table");
+
 // Steps a digit (kind 0, modulus 10) or a strip position (kind 1, modulus 22)
 // by delta; for any other kind the sum is returned unchanged.
 std::int16_t wrapValue(int kind, int base, int delta);

@@ -1,0 +1,158 @@
+// The main window under a storm of desktop events on a real X server: size
+// and state changes interleaved with ticks, and dialogs opened and closed
+// hundreds of times. Nothing may be lost, doubled, left behind or crash.
+
+#include <QtTest>
+
+#include <QFile>
+#include <QMenuBar>
+#include <QPushButton>
+#include <QRandomGenerator>
+
+#include "settings/form2.h"
+#include "settings/form3.h"
+#include "ui/fonts.h"
+#include "ui/frame_timer.h"
+#include "window_support.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+QSize fixedSize(Form1& form) { return QSize(562, 145 + form.menuBar()->height()); }
+
+// Frames played, told from the machine's cursor after every tick: the
+// lengths of the games played out plus the cursor of the current one.
+class FrameTally : public QObject {
+public:
+    explicit FrameTally(Form1& form) : form_(form) {
+        // Connected after the window's own slot, so it sees each tick's result.
+        connect(&form.timer1(), &FrameTimer::timeout, this, [this] { afterTick(); });
+    }
+    void afterTick() {
+        ++ticks;
+        const MachineState& state = form_.machine().state;
+        if (state.totalGames != games_) {
+            finishedFrames += lastFrameCount_;
+            games_ = state.totalGames;
+        }
+        lastFrameCount_ = state.frameCount;
+    }
+    // The empty script of start-up takes one tick of its own.
+    std::int64_t framesPlayed() const {
+        return 1 + finishedFrames + (games_ > 0 ? form_.machine().state.playIndex : 0);
+    }
+    std::int64_t ticks = 0;
+
+private:
+    Form1& form_;
+    std::int64_t finishedFrames = 0;
+    std::int64_t games_ = 0;
+    int lastFrameCount_ = 0;
+};
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+class TestStorms : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void sizeAndStateStormLosesNoTick();
+    void dialogsOpenedHundredsOfTimesLeaveNothing();
+};
+
+void TestStorms::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    installFontSubstitutions();
+}
+
+void TestStorms::sizeAndStateStormLosesNoTick() {
+    Form1 form;
+    FrameTally tally(form);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QRandomGenerator random(20261220);
+    bool everMinimised = false;
+    for (int i = 0; i < 1000; ++i) {
+        switch (random.bounded(6)) {
+        case 0:
+        case 1:
+            form.resize(200 + random.bounded(600), 80 + random.bounded(400));
+            break;
+        case 2:
+            form.showMinimized();
+            everMinimised = true;
+            break;
+        case 3:
+            form.showNormal();
+            break;
+        case 4:
+            form.showMaximized();
+            break;
+        default:
+            break; // ticks only
+        }
+        QTest::qWait(random.bounded(3));
+    }
+    form.showNormal();
+    QTRY_VERIFY(!form.isMinimized());
+    QTest::qWait(200);
+    // Every delivered tick played exactly one frame.
+    QVERIFY(tally.ticks > 500);
+    QCOMPARE(tally.framesPlayed(), tally.ticks);
+    // The window ends at its fixed size, with the short caption it got.
+    QTRY_COMPARE(form.size(), fixedSize(form));
+    QVERIFY(!form.isMaximized());
+    QCOMPARE(form.windowTitle(), everMinimised ? QStringLiteral("カラメ") : QStringLiteral("カラメリオ"));
+}
+
+void TestStorms::dialogsOpenedHundredsOfTimesLeaveNothing() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    auto openAndClose = [&](const char* action, const char* button, int times) {
+        for (int i = 0; i < times; ++i) {
+            QTimer::singleShot(0, &form, [button] {
+                QWidget* dialog = QApplication::activeModalWidget();
+                QVERIFY(dialog != nullptr);
+                dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            });
+            form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
+            QVERIFY(form.timer1().isEnabled());
+        }
+    };
+    // A first round settles the caches (fonts, styles) before counting.
+    openAndClose("menu_env", "Command2", 20);
+    openAndClose("menu_hlp", "Command1", 20);
+    QApplication::processEvents();
+    const qsizetype widgets = QApplication::allWidgets().size();
+    const long rss = residentKiB();
+
+    openAndClose("menu_env", "Command2", 300);
+    openAndClose("menu_hlp", "Command1", 300);
+    QApplication::processEvents();
+    QCOMPARE(QApplication::allWidgets().size(), widgets);
+    // A dialog left behind each time would show as megabytes.
+    const long grown = residentKiB() - rss;
+    QVERIFY2(grown < 4096, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+    // And the machine runs on afterwards.
+    const std::int64_t games = form.machine().state.totalGames;
+    QTRY_VERIFY(form.machine().state.totalGames > games);
+}
+
+QTEST_MAIN(TestStorms)
+#include "tst_storms_x11.moc"
