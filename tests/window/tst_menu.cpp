@@ -8,7 +8,11 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <QProcess>
+
 #include <functional>
+
+#include "../core/support.h"
 
 #include "settings/form2.h"
 #include "settings/form3.h"
@@ -72,6 +76,7 @@ private Q_SLOTS:
     void slowSpeedSlowsThePlay();
     void cancelAfterMovingChangesNothing();
     void dialogsOpenAtTheMainWindowsCorner();
+    void quitMidJackpotEndsAtOnce();
 };
 
 void TestMenu::initTestCase() { installFontSubstitutions(); }
@@ -184,5 +189,48 @@ void TestMenu::dialogsOpenAtTheMainWindowsCorner() {
     });
 }
 
-QTEST_MAIN(TestMenu)
+namespace {
+
+// Run in a child process of the test: plays into a jackpot, chooses "終了"
+// while the face is lit and returns what the event loop returns.
+int quitMidJackpot(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    installFontSubstitutions();
+    ScriptedUniform random{rDraw(240, 3), digitDraw(7), 0.0, 0.0};
+    Form1 form(&random);
+    form.timer1().setEnabled(false);
+    form.show();
+    while (form.machine().drums.face != Face::Jackpot) {
+        form.Timer1_Timer();
+    }
+    const int frame = form.machine().state.playIndex;
+    form.timer1().setEnabled(true);
+    QTimer::singleShot(0, &form, [&] { menuAction(form, "menu_end")->trigger(); });
+    const int status = QApplication::exec();
+    // At once: not a frame more, the timer stopped, nothing finished.
+    if (form.timer1().isEnabled() || form.machine().state.playIndex > frame + 8 ||
+        form.machine().state.totalGames != 1) {
+        return 3;
+    }
+    return status;
+}
+
+} // namespace
+
+void TestMenu::quitMidJackpotEndsAtOnce() {
+    QProcess child;
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--quit-mid-jackpot")});
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(child.exitCode(), 0);
+}
+
+int main(int argc, char* argv[]) {
+    if (argc > 1 && qstrcmp(argv[1], "--quit-mid-jackpot") == 0) {
+        return quitMidJackpot(argc, argv);
+    }
+    QApplication app(argc, argv);
+    TestMenu test;
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_menu.moc"
