@@ -13,22 +13,33 @@ enum Move : bool { Hold = false, Advance = true };
 constexpr int kDigitKind = 0;
 constexpr int kPositionKind = 1;
 
-// Appends frames to the script, each relative to the one before it.
+// Appends frames to the script, each relative to the one before it. The
+// cursor and the last row's drums are kept here, in plain ints, and the
+// cursor is handed back to the machine by finish(): the script's 16-bit
+// stores then cannot alias them, and a row costs little more than its stores.
 class ScriptWriter {
 public:
-    explicit ScriptWriter(MachineState& state) : state_(state) {}
+    explicit ScriptWriter(MachineState& state)
+        : state_(state), count_(state.frameCount), left_(row(count_)[LeftDigit]),
+          middle_(row(count_)[MiddlePosition]), right_(row(count_)[RightDigit]) {}
 
     void append(Move left, Move middle, Move right, std::int16_t effect = NoEffect) {
-        const FrameRow& previous = state_.frameScript[state_.frameCount];
-        FrameRow& row = state_.frameScript[++state_.frameCount];
-        row[LeftDigit] = left ? wrapValue(kDigitKind, previous[LeftDigit], 1) : previous[LeftDigit];
-        row[MiddlePosition] = middle ? wrapValue(kPositionKind, previous[MiddlePosition], 1)
-                                     : previous[MiddlePosition];
-        row[RightDigit] =
-            right ? wrapValue(kDigitKind, previous[RightDigit], 1) : previous[RightDigit];
-        row[EffectCode] = effect;
-        row[Reserved5] = 0;
-        row[Reserved6] = 0;
+        if (left) {
+            left_ = wrapValue(kDigitKind, left_, 1);
+        }
+        if (middle) {
+            middle_ = wrapValue(kPositionKind, middle_, 1);
+        }
+        if (right) {
+            right_ = wrapValue(kDigitKind, right_, 1);
+        }
+        FrameRow& next = row(++count_);
+        next[LeftDigit] = static_cast<std::int16_t>(left_);
+        next[MiddlePosition] = static_cast<std::int16_t>(middle_);
+        next[RightDigit] = static_cast<std::int16_t>(right_);
+        next[EffectCode] = effect;
+        next[Reserved5] = 0;
+        next[Reserved6] = 0;
     }
 
     void repeat(int times, Move left, Move middle, Move right) {
@@ -37,14 +48,23 @@ public:
         }
     }
 
-    // Rewrites a channel of the frame just appended, so that the drum ends
-    // on its stop value after the steps that follow.
+    // Rewrites a drum of the frame just appended, so that the drum ends on
+    // its stop value after the steps that follow.
     void rewind(Channel channel, std::int16_t value) {
-        state_.frameScript[state_.frameCount][channel] = value;
+        row(count_)[channel] = value;
+        (channel == LeftDigit ? left_ : channel == RightDigit ? right_ : middle_) = value;
     }
 
+    void finish() { state_.frameCount = static_cast<std::int16_t>(count_); }
+
 private:
+    FrameRow& row(int frame) { return state_.frameScript[frame]; }
+
     MachineState& state_;
+    int count_;
+    int left_;
+    int middle_;
+    int right_;
 };
 
 std::int16_t roundedSteps(double value) {
@@ -171,6 +191,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
         script.repeat(kOtherStillFrames, Hold, Hold, Hold);
     }
 
+    script.finish();
     state.scriptFinished = 0;
     ++state.totalGames;
 }

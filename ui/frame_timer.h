@@ -23,7 +23,7 @@ namespace karamerio {
 class FrameTimer : public QObject {
     Q_OBJECT
 public:
-    static constexpr int kMaxCatchUp = 8;
+    static constexpr int kMaxCatchUp = 32;
 
     explicit FrameTimer(QObject* parent = nullptr);
     ~FrameTimer() override;

@@ -146,9 +146,15 @@ void TestStorms::dialogsOpenedHundredsOfTimesLeaveNothing() {
     openAndClose("menu_hlp", "Command1", 300);
     QApplication::processEvents();
     QCOMPARE(QApplication::allWidgets().size(), widgets);
-    // A dialog left behind each time would show as megabytes.
+    // A dialog left behind each time would show as megabytes. Under
+    // AddressSanitizer freed memory is held in quarantine, so the resident
+    // size grows by design there; its leak check at exit covers that build.
+#ifndef __SANITIZE_ADDRESS__
     const long grown = residentKiB() - rss;
     QVERIFY2(grown < 4096, qPrintable(QStringLiteral("grew by %1 KiB").arg(grown)));
+#else
+    Q_UNUSED(rss);
+#endif
     // And the machine runs on afterwards.
     const std::int64_t games = form.machine().state.totalGames;
     QTRY_VERIFY(form.machine().state.totalGames > games);

@@ -1,0 +1,52 @@
+// What one line of the jackpot history costs in memory: appends lines to the
+// window's history list and compares the resident size before and after.
+//
+//   history_line_cost [LINES]     (default 100000; run with QT_QPA_PLATFORM=offscreen)
+
+#include <QApplication>
+#include <QFile>
+#include <QListWidget>
+
+#include <cstdio>
+#include <string>
+
+#include "machine/game_composition.h"
+#include "ui/fonts.h"
+#include "ui/form1.h"
+
+namespace {
+
+long residentKiB() {
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly)) {
+        return 0;
+    }
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:")) {
+            return line.mid(6).trimmed().split(' ').first().toLong();
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QApplication app(argc, argv);
+    const long lines = argc > 1 ? std::stol(argv[1]) : 100000;
+    karamerio::installFontSubstitutions();
+    karamerio::Form1 form;
+    form.show();
+    QApplication::processEvents();
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("List1"));
+    const long before = residentKiB();
+    for (long i = 1; i <= lines; ++i) {
+        const std::string line = karamerio::historyLine(i, {i % 10, 1 + i % 997, 0, 0});
+        list->addItem(QString::fromStdString(line));
+    }
+    QApplication::processEvents();
+    const long after = residentKiB();
+    std::printf("%ld lines: resident %ld KiB -> %ld KiB, %.0f bytes a line\n", lines, before, after,
+                1024.0 * static_cast<double>(after - before) / static_cast<double>(lines));
+    return 0;
+}
