@@ -7,7 +7,7 @@ set -uo pipefail
 xvfb_log=$(mktemp)
 Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$xvfb_log.fd" >"$xvfb_log" 2>&1 &
 xvfb=$!
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     [ -s "$xvfb_log.fd" ] && break
     sleep 0.05
 done
@@ -23,7 +23,7 @@ export DISPLAY=":$display"
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!
 # Wait until the window manager has taken the screen.
-for _ in $(seq 100); do
+for _ in $(seq 200); do
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && break
     sleep 0.05
 done
