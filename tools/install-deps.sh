@@ -10,6 +10,11 @@ packages=(
     fonts-ipafont-gothic fonts-ipafont-mincho
     # a real X server with a window manager, for the window tests
     xvfb xauth openbox x11-utils xdotool wmctrl
+    # the accessibility bus and an AT-SPI client, for the screen reader test
+    dbus-daemon at-spi2-core python3-gi python3-pyatspi
+    # the desktop entry and AppStream validators, and dpkg-shlibdeps for the
+    # Debian package's dependencies, for the install and package tests
+    desktop-file-utils appstream dpkg-dev
 )
 
 missing=()
