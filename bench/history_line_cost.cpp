@@ -1,7 +1,11 @@
 // What one line of the jackpot history costs in memory: appends lines to the
 // window's history list and compares the resident size before and after.
 //
-//   history_line_cost [LINES]     (default 100000; run with QT_QPA_PLATFORM=offscreen)
+//   history_line_cost [LINES] [--each]     (default 100000; QT_QPA_PLATFORM=offscreen)
+//
+// --each prints the resident size after every line, with the events of the
+// line handled: it shows one-time steps such as the list's scroll bar
+// appearing when the lines no longer fit.
 
 #include <QApplication>
 #include <QFile>
@@ -34,6 +38,7 @@ long residentKiB() {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const long lines = argc > 1 ? std::stol(argv[1]) : 100000;
+    const bool each = argc > 2 && std::string(argv[2]) == "--each";
     karamerio::installFontSubstitutions();
     karamerio::Form1 form;
     form.show();
@@ -43,6 +48,10 @@ int main(int argc, char* argv[]) {
     for (long i = 1; i <= lines; ++i) {
         const std::string line = karamerio::historyLine(i, {i % 10, 1 + i % 997, 0, 0});
         list->addItem(QString::fromStdString(line));
+        if (each) {
+            QApplication::processEvents();
+            std::printf("line %ld: resident %ld KiB\n", i, residentKiB());
+        }
     }
     QApplication::processEvents();
     const long after = residentKiB();
