@@ -82,10 +82,14 @@ Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
     setPalette(grey);
     setAutoFillBackground(true);
 
-    addLabel(this, "Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
-    addLabel(this, "Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
-    addLabel(this, "Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
-    addLabel(this, "Label4", twips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
+    QLabel* caption1 =
+        addLabel(this, "Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
+    QLabel* caption2 =
+        addLabel(this, "Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
+    QLabel* caption3 =
+        addLabel(this, "Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
+    QLabel* caption4 = addLabel(this, "Label4", twips(120, 1200, 1575, 195), 9.0,
+                                QStringLiteral("コンピュータ速度"));
     Label5 = addLabel(this, "Label5", twips(1800, 120, 855, 255), 9.75);
     Label6 = addLabel(this, "Label6", twips(1800, 480, 855, 255), 9.75);
     Label7 = addLabel(this, "Label7", twips(1800, 840, 855, 195), 9.75);
@@ -97,6 +101,11 @@ Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
     HScroll4 = addSlider(this, "HScroll4", twips(2820, 1140, 1395, 330), kSpeedSlider);
     Command1 = addButton(this, "Command1", twips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
     Command2 = addButton(this, "Command2", twips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
+    // Each caption names its slider for a screen reader (labelled-by).
+    caption1->setBuddy(HScroll1);
+    caption2->setBuddy(HScroll2);
+    caption3->setBuddy(HScroll3);
+    caption4->setBuddy(HScroll4);
     setTabOrder(HScroll1, HScroll2);
     setTabOrder(HScroll2, HScroll3);
     setTabOrder(HScroll3, HScroll4);

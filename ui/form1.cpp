@@ -99,6 +99,8 @@ void Form1::createControls() {
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
+        // The caption, for a screen reader that reads the value (its name).
+        value->setAccessibleDescription(caption->text());
         Label2[k] = value;
     }
 
@@ -111,6 +113,7 @@ void Form1::createControls() {
     List1->setSelectionMode(QAbstractItemView::SingleSelection);
     List1->setUniformItemSizes(true);
     List1->setFocusPolicy(Qt::StrongFocus);
+    List1->setAccessibleName(QStringLiteral("当たり履歴"));
 
     menu_end = menuBar()->addAction(QStringLiteral("終了"));
     menu_env = menuBar()->addAction(QStringLiteral("設定"));
@@ -119,8 +122,11 @@ void Form1::createControls() {
     menu_env->setObjectName(QStringLiteral("menu_env"));
     menu_hlp->setObjectName(QStringLiteral("menu_hlp"));
     connect(menu_end, &QAction::triggered, this, &Form1::menu_end_Click);
-    connect(menu_env, &QAction::triggered, this, &Form1::menu_env_Click);
-    connect(menu_hlp, &QAction::triggered, this, &Form1::menu_hlp_Click);
+    // The dialogs open from the event loop, once the action has returned: a
+    // screen reader that pressed the command gets its answer at once instead
+    // of waiting for the dialog to close.
+    connect(menu_env, &QAction::triggered, this, &Form1::menu_env_Click, Qt::QueuedConnection);
+    connect(menu_hlp, &QAction::triggered, this, &Form1::menu_hlp_Click, Qt::QueuedConnection);
 
     // The client area is what the program keeps: the window manager's frame
     // around it has whatever size the desktop gives it.

@@ -10,7 +10,6 @@
 
 #include <QProcess>
 
-#include <functional>
 
 #include "../core/support.h"
 
@@ -27,24 +26,6 @@ namespace {
 
 QAction* menuAction(Form1& form, const char* name) {
     return form.findChild<QAction*>(QString::fromLatin1(name));
-}
-
-// Runs `inside` once the modal dialog opened by `action` is up, then returns
-// when the dialog has closed.
-template <typename Dialog>
-void whileOpen(Form1& form, const char* action, const std::function<void(Dialog&)>& inside) {
-    bool ran = false;
-    QTimer::singleShot(0, &form, [&] {
-        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-        QVERIFY(dialog != nullptr);
-        ran = true;
-        inside(*dialog);
-        if (dialog->isVisible()) {
-            dialog->reject(); // never leave the test hanging in the dialog
-        }
-    });
-    menuAction(form, action)->trigger();
-    QVERIFY(ran);
 }
 
 struct Snapshot {
@@ -109,9 +90,9 @@ void TestMenu::dialogsFreezeTheMachine() {
         QVERIFY(!dialog.isVisible());
     };
     if (settings) {
-        whileOpen<Form2>(form, "menu_env", inside);
+        whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) { inside(dialog); });
     } else {
-        whileOpen<Form3>(form, "menu_hlp", inside);
+        whileOpen<Form3>(form, "menu_hlp", [&](Form3& dialog) { inside(dialog); });
     }
     // Closed: the timer runs again and playback goes on from the frame it
     // stood on.

@@ -126,12 +126,9 @@ void TestStorms::dialogsOpenedHundredsOfTimesLeaveNothing() {
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     auto openAndClose = [&](const char* action, const char* button, int times) {
         for (int i = 0; i < times; ++i) {
-            QTimer::singleShot(0, &form, [button] {
-                QWidget* dialog = QApplication::activeModalWidget();
-                QVERIFY(dialog != nullptr);
-                dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+            whileOpen<QDialog>(form, action, [button](QDialog& dialog) {
+                dialog.findChild<QPushButton*>(QString::fromLatin1(button))->click();
             });
-            form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
             QVERIFY(form.timer1().isEnabled());
         }
     };

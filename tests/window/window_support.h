@@ -2,7 +2,11 @@
 
 // Shared by the main window's tests: reading what the window shows.
 
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QImage>
+#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPoint>
@@ -63,6 +67,32 @@ inline void queueFrame(Form1& window, int left, int middle, int right, int effec
     row[MiddlePosition] = static_cast<std::int16_t>(middle);
     row[RightDigit] = static_cast<std::int16_t>(right);
     row[EffectCode] = static_cast<std::int16_t>(effect);
+}
+
+// Chooses a menu command that opens a dialog and runs `inside` once the
+// dialog is up; returns when the command has finished. The window opens its
+// dialogs from the event loop, after the menu action has returned.
+template <typename Dialog, typename Inside>
+void whileOpen(Form1& form, const char* action, Inside inside) {
+    bool ran = false;
+    QTimer poll;
+    poll.setInterval(1);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
+        if (dialog == nullptr || ran) {
+            return;
+        }
+        ran = true;
+        poll.stop();
+        inside(*dialog);
+        if (dialog->isVisible()) {
+            dialog->reject(); // never leave the test hanging in the dialog
+        }
+    });
+    poll.start();
+    form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    QTRY_VERIFY(ran);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
 } // namespace karamerio::testing

@@ -1,0 +1,463 @@
+#!/usr/bin/python3
+"""Follows the running program the way a screen reader does, over AT-SPI.
+
+Starts the program given as the only argument, finds it on the accessibility
+bus and reads and drives it through the accessibility interfaces alone: the
+menu commands, the counters with their captions, the jackpot history, the
+settings dialog with its sliders and buttons, the message dialog, and at last
+the quit command, after which the program must end with status 0.
+
+Needs an X display, a session bus with the accessibility bus on it (run it
+under dbus-run-session) and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Prints one
+line per failure and exits non-zero if there was any.
+"""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+import time
+
+import gi
+
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi, Gio, GLib  # noqa: E402
+import pyatspi  # noqa: E402
+
+# How long each wait may take. A sanitizer build starts and runs slower; the
+# sum of the waits stays well inside the test's timeout, so that a stuck step
+# is reported here rather than by the test runner killing us.
+START_TIMEOUT = 30.0
+STEP_TIMEOUT = 10.0
+EXIT_TIMEOUT = 20.0
+# Waiting for a jackpot with the probability at its least, 1/20: some 250
+# games at full speed, so the chance of no jackpot in that time is ~1e-5.
+JACKPOT_TIMEOUT = 50.0
+POLL = 0.05
+
+TITLE = "カラメリオ"
+SETTINGS_TITLE = "カラメリオの設定"
+MESSAGE_TITLE = "カラメリオから一言"
+MENU_COMMANDS = ("終了", "設定", "ﾍﾙﾌﾟ")
+COUNTER_CAPTIONS = ("総回転数", "当たり回数", "リーチ回数", "持ち玉", "収支", "はまり回数")
+HISTORY_LINE = re.compile(r"^\[No[ 0-9]{3} \][ 0-9]{5}   ([0-9])\1\1$")
+# A counter's text: a sign place (blank or minus) and the digits.
+NUMBER = re.compile(r"^[ -][0-9]+$")
+
+# The settings dialog at its first opening: caption, readout, slider value.
+SETTINGS_ROWS = (
+    ("大当たり確率", "1/ 240", 240),
+    ("リーチ発生確率", "1/ 5", 5),
+    ("回転効率", " 18.5", 18),  # the slider holds the rounded value
+    ("コンピュータ速度", " 10", 10),
+)
+SET_BUTTON = "設\u3000定"
+CANCEL_BUTTON = "ｷｬﾝｾﾙ"
+CONFIRM_BUTTON = "確\u3000認"
+MESSAGE_TEXTS = (
+    "カラメリオ",
+    "ＭＯＲＩＸ似シリーズ第３段をお届けいたします。",
+    "昔の機械なのでつまんないかもしれませんが、パチンコライブラリの末席に加えていただければ"
+    "大変うれしいです。",
+    "メール等で「今後はどんな機種を・・」とよく聞かれますが、私はこういうのを作るプロではない"
+    "のでお約束はできません",
+    "でも根っからの、パチ好き、パソ好きですから多分もう１、２本は作ると思います(今回みたいに"
+    "簡単だと何本でも作れるけど・・・)",
+)
+
+failures = []
+
+
+class Abort(Exception):
+    """A failure after which the remaining steps cannot run."""
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL: " + message, flush=True)
+
+
+def check(condition, message):
+    if not condition:
+        fail(message)
+    return condition
+
+
+def require(condition, message):
+    if not condition:
+        raise Abort(message)
+
+
+def note(message):
+    print("-- " + message, flush=True)
+
+
+def wait_for(what, probe, timeout=STEP_TIMEOUT, program=None):
+    """Polls probe() until it returns something true and returns that; aborts
+    with a message naming `what` on the timeout or if the program ends."""
+    deadline = time.monotonic() + timeout
+    last_error = None
+    while True:
+        if program is not None and program.poll() is not None:
+            raise Abort("the program ended with status %d while waiting for %s"
+                        % (program.returncode, what))
+        try:
+            result = probe()
+            if result:
+                return result
+        except GLib.Error as error:  # an object went away while we read it
+            last_error = error
+        if time.monotonic() >= deadline:
+            detail = " (last error: %s)" % last_error.message if last_error else ""
+            raise Abort("timed out after %.0f s waiting for %s%s" % (timeout, what, detail))
+        time.sleep(POLL)
+
+
+def children(accessible):
+    # Read fresh from the program, not from libatspi's cache: we run no main
+    # loop, so the change events that would refresh it are never processed.
+    accessible.clear_cache()
+    return [accessible.get_child_at_index(i) for i in range(accessible.get_child_count())]
+
+
+def descendants(accessible, role):
+    found = []
+    for child in children(accessible):
+        if child is None:
+            continue
+        if child.get_role() == role:
+            found.append(child)
+        found.extend(descendants(child, role))
+    return found
+
+
+def fresh_name(accessible):
+    accessible.clear_cache()
+    return accessible.get_name()
+
+
+def action_index(accessible, name):
+    action = accessible.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) == name:
+            return i
+    return None
+
+
+class ActionSender:
+    """Sends an action's DoAction call without waiting for its reply.
+
+    A menu command that opens a modal dialog runs the dialog's event loop
+    inside the call, so the program answers only once the dialog is closed;
+    a client that waited for the answer could not read the dialog meanwhile.
+    """
+
+    def __init__(self):
+        session = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+        reply = session.call_sync("org.a11y.Bus", "/org/a11y/bus", "org.a11y.Bus",
+                                  "GetAddress", None, GLib.VariantType("(s)"),
+                                  Gio.DBusCallFlags.NONE, 5000, None)
+        flags = (Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT
+                 | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION)
+        self.bus = Gio.DBusConnection.new_for_address_sync(reply.unpack()[0], flags, None, None)
+
+    def send(self, accessible, index):
+        self.bus.call(accessible.app.bus_name, accessible.path, "org.a11y.atspi.Action",
+                      "DoAction", GLib.Variant("(i)", (index,)), None,
+                      Gio.DBusCallFlags.NO_AUTO_START, -1, None, None, None)
+        self.bus.flush_sync(None)
+
+
+def find_application(program):
+    desktop = pyatspi.Registry.getDesktop(0)
+
+    def probe():
+        for app in children(desktop):
+            try:
+                if app is not None and app.get_process_id() == program.pid:
+                    return app
+            except GLib.Error:
+                pass  # an application that has just left the bus
+        return None
+
+    return wait_for("the program on the accessibility bus", probe, START_TIMEOUT, program)
+
+
+def main_frame(app):
+    frames = [c for c in children(app) if c is not None and c.get_role() == pyatspi.ROLE_FRAME]
+    require(len(frames) == 1, "expected one main window, found %d frames" % len(frames))
+    return frames[0]
+
+
+def dialog(app, title, program):
+    def probe():
+        for child in children(app):
+            if child is not None and child.get_role() == pyatspi.ROLE_DIALOG \
+                    and child.get_name() == title:
+                return child
+        return None
+
+    return wait_for("the dialog \"%s\"" % title, probe, program=program)
+
+
+def wait_dialog_closed(app, title, program):
+    def probe():
+        return not any(c is not None and c.get_role() == pyatspi.ROLE_DIALOG
+                       and c.get_name() == title for c in children(app))
+
+    wait_for("the dialog \"%s\" to close" % title, probe, program=program)
+
+
+def press_button(dlg, name):
+    buttons = [b for b in descendants(dlg, pyatspi.ROLE_PUSH_BUTTON) if b.get_name() == name]
+    require(len(buttons) == 1, "the dialog \"%s\" has no button \"%s\" (buttons: %s)" % (
+        dlg.get_name(), name,
+        [b.get_name() for b in descendants(dlg, pyatspi.ROLE_PUSH_BUTTON)]))
+    index = action_index(buttons[0], "Press")
+    require(index is not None, "the button \"%s\" offers no Press action" % name)
+    require(buttons[0].queryAction().doAction(index),
+            "the button \"%s\" refused its Press action" % name)
+
+
+# ---- the main window
+
+
+def menu_commands(frame):
+    items = {item.get_name(): item for item in descendants(frame, pyatspi.ROLE_MENU_ITEM)}
+    commands = {}
+    for name in MENU_COMMANDS:
+        require(name in items, "no menu command \"%s\" (menu items: %s)" % (name, list(items)))
+        index = action_index(items[name], "Press")
+        require(index is not None, "the menu command \"%s\" offers no Press action" % name)
+        commands[name] = (items[name], index)
+    return commands
+
+
+def counter_labels(frame):
+    """The six counters as (caption, caption label, value label)."""
+    labels = descendants(frame, pyatspi.ROLE_LABEL)
+    counters = []
+    for caption in COUNTER_CAPTIONS:
+        captions = [l for l in labels if l.get_name() == caption]
+        values = [l for l in labels if l.get_description() == caption and l.get_name() != caption]
+        require(len(captions) == 1, "no label with the caption \"%s\"" % caption)
+        require(len(values) == 1,
+                "no value label described by its caption \"%s\" (labels: %s)" % (
+                    caption, [(l.get_name(), l.get_description()) for l in labels]))
+        counters.append((caption, captions[0], values[0]))
+    return counters
+
+
+def read_counters(counters):
+    return {caption: fresh_name(value) for caption, _, value in counters}
+
+
+def games(counters):
+    text = fresh_name(counters[0][2])
+    return int(text) if NUMBER.match(text) else None
+
+
+def history_list(frame):
+    lists = descendants(frame, pyatspi.ROLE_LIST)
+    require(len(lists) == 1, "expected one list (the jackpot history), found %d" % len(lists))
+    return lists[0]
+
+
+def read_history(history):
+    """Every line of the list, read while its length stays the same."""
+    for _ in range(20):
+        count = len(children(history))
+        items = children(history)[:count]
+        lines = [item.get_name() for item in items]
+        roles = [item.get_role() for item in items]
+        if len(children(history)) == count:
+            check(all(role == pyatspi.ROLE_LIST_ITEM for role in roles),
+                  "history entries that are not list items: %s" % roles)
+            return lines
+    raise Abort("the history list kept changing its length while it was read")
+
+
+def check_history(lines):
+    for number, line in enumerate(lines, start=1):
+        if check(HISTORY_LINE.match(line), "history line %d reads %r" % (number, line)):
+            check(int(line[3:6]) == number,
+                  "history line %d is numbered %s: %r" % (number, line[3:6].strip(), line))
+
+
+def check_main_window(frame, program):
+    check(fresh_name(frame) == TITLE, "the main window is named %r" % frame.get_name())
+    counters = counter_labels(frame)
+
+    # After a moment of play the games counter shows a number above zero.
+    first = wait_for("the games counter to count a game",
+                     lambda: (games(counters) or 0) > 0 and games(counters), program=program)
+    values = read_counters(counters)
+    for caption, text in values.items():
+        check(NUMBER.match(text), "the counter %s reads %r, not a number" % (caption, text))
+    note("counters: " + ", ".join("%s=%r" % item for item in values.items()))
+
+    # It goes on counting: two more changes, each to a larger count.
+    second = wait_for("the games counter to go on from %d" % first,
+                      lambda: (games(counters) or 0) > first and games(counters),
+                      program=program)
+    wait_for("the games counter to go on from %d" % second,
+             lambda: (games(counters) or 0) > second, program=program)
+
+    history = history_list(frame)
+    check(history.get_name() != "", "the jackpot history list has no name")
+    lines = read_history(history)
+    check_history(lines)
+    note("history list %r with %d lines" % (history.get_name(), len(lines)))
+    return counters, history
+
+
+# ---- the dialogs
+
+
+def check_settings_dialog(dlg, counters):
+    texts = [l.get_name() for l in descendants(dlg, pyatspi.ROLE_LABEL)]
+    sliders = descendants(dlg, pyatspi.ROLE_SCROLL_BAR)
+    check(len(sliders) == 4, "the settings dialog has %d sliders, not 4" % len(sliders))
+    for caption, readout, value in SETTINGS_ROWS:
+        check(caption in texts, "the settings dialog lacks the caption %r (texts: %s)"
+              % (caption, texts))
+        check(readout in texts, "the settings dialog lacks the readout %r for %s (texts: %s)"
+              % (readout, caption, texts))
+        named = [s for s in sliders if s.get_name() == caption]
+        if not check(len(named) == 1, "no slider named %r (sliders: %s)"
+                     % (caption, [s.get_name() for s in sliders])):
+            continue
+        slider = named[0]
+        current = slider.queryValue().currentValue
+        check(current == value, "the slider %s stands at %s, not %d" % (caption, current, value))
+        labelled_by = [relation.getTarget(i).get_name()
+                       for relation in slider.getRelationSet()
+                       if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY
+                       for i in range(relation.getNTargets())]
+        check(labelled_by == [caption], "the slider %s is labelled by %s" % (caption, labelled_by))
+    buttons = [b.get_name() for b in descendants(dlg, pyatspi.ROLE_PUSH_BUTTON)]
+    check(sorted(buttons) == sorted([SET_BUTTON, CANCEL_BUTTON]),
+          "the settings dialog's buttons are %s" % buttons)
+
+    # The machine stands still while the dialog is open.
+    before = games(counters)
+    time.sleep(0.5)
+    check(games(counters) == before, "the machine played on behind the settings dialog (%s, %s)"
+          % (before, games(counters)))
+
+
+def check_message_dialog(dlg):
+    texts = [l.get_name() for l in descendants(dlg, pyatspi.ROLE_LABEL)]
+    check(texts == list(MESSAGE_TEXTS), "the message dialog reads %s" % texts)
+    buttons = [b.get_name() for b in descendants(dlg, pyatspi.ROLE_PUSH_BUTTON)]
+    check(buttons == [CONFIRM_BUTTON], "the message dialog's buttons are %s" % buttons)
+
+
+def slider_named(dlg, caption):
+    sliders = [s for s in descendants(dlg, pyatspi.ROLE_SCROLL_BAR) if s.get_name() == caption]
+    require(len(sliders) == 1, "no slider named %r" % caption)
+    return sliders[0]
+
+
+def set_slider(dlg, caption, value, readout):
+    """Moves a slider through its Value interface, as a screen reader's user
+    does, and waits for the readout beside it to follow."""
+    value_interface = slider_named(dlg, caption).queryValue()
+    value_interface.currentValue = value
+    texts = lambda: [fresh_name(l) for l in descendants(dlg, pyatspi.ROLE_LABEL)]
+    wait_for("the readout of %s to show %r" % (caption, readout), lambda: readout in texts())
+    check(value_interface.currentValue == value,
+          "the slider %s stands at %s after being set to %d"
+          % (caption, value_interface.currentValue, value))
+
+
+def run(program_path):
+    require(os.access(program_path, os.X_OK), "no program to run at %s" % program_path)
+    Atspi.set_timeout(STEP_TIMEOUT * 1000, START_TIMEOUT * 1000)
+    sender = ActionSender()
+    try:
+        program = subprocess.Popen([program_path])
+    except OSError as error:
+        raise Abort("the program did not start: %s" % error)
+    try:
+        app = find_application(program)
+        check(app.get_name() == "karamerio", "the application is named %r" % app.get_name())
+        frame = wait_for("the main window", lambda: main_frame(app), program=program)
+        commands = menu_commands(frame)
+        counters, history = check_main_window(frame, program)
+
+        # 設定, read it, ｷｬﾝｾﾙ: the machine plays on.
+        sender.send(*commands["設定"])
+        settings = dialog(app, SETTINGS_TITLE, program)
+        check_settings_dialog(settings, counters)
+        stopped_at = games(counters)
+        press_button(settings, CANCEL_BUTTON)
+        wait_dialog_closed(app, SETTINGS_TITLE, program)
+        wait_for("the machine to play again after %s" % CANCEL_BUTTON,
+                 lambda: (games(counters) or 0) > stopped_at, program=program)
+
+        # ﾍﾙﾌﾟ, read it, 確　認.
+        sender.send(*commands["ﾍﾙﾌﾟ"])
+        message = dialog(app, MESSAGE_TITLE, program)
+        check_message_dialog(message)
+        press_button(message, CONFIRM_BUTTON)
+        wait_dialog_closed(app, MESSAGE_TITLE, program)
+
+        # Make jackpots frequent and games quick, through the sliders, to
+        # see the history list fill: the least jackpot denominator, the
+        # rarest reach (reach games are long) and a tick every millisecond.
+        sender.send(*commands["設定"])
+        settings = dialog(app, SETTINGS_TITLE, program)
+        set_slider(settings, "大当たり確率", 20, "1/ 20")
+        set_slider(settings, "リーチ発生確率", 50, "1/ 50")
+        set_slider(settings, "コンピュータ速度", 1, " 1")
+        press_button(settings, SET_BUTTON)
+        wait_dialog_closed(app, SETTINGS_TITLE, program)
+        wait_for("a line in the jackpot history (%d games played)" % (games(counters) or 0),
+                 lambda: len(children(history)) > 0, JACKPOT_TIMEOUT, program)
+        lines = read_history(history)
+        check_history(lines)
+        jackpots = fresh_name(counters[1][2])
+        # The line of a jackpot goes in when the next game starts, after the
+        # count: the counter, read after the list, shows at least as many.
+        check(NUMBER.match(jackpots) and int(jackpots) >= len(lines),
+              "the jackpot counter reads %r with %d history lines" % (jackpots, len(lines)))
+        note("history after play: %s; jackpot counter %r" % (lines, jackpots))
+
+        # 終了 ends the program, with status 0.
+        sender.send(*commands["終了"])
+        try:
+            status = program.wait(EXIT_TIMEOUT)
+        except subprocess.TimeoutExpired:
+            raise Abort("the program did not end within %.0f s of 終了" % EXIT_TIMEOUT)
+        check(status == 0, "the program ended with status %d after 終了" % status)
+    finally:
+        if program.poll() is None:
+            program.send_signal(signal.SIGTERM)
+            try:
+                program.wait(5)
+            except subprocess.TimeoutExpired:
+                program.kill()
+                program.wait()
+
+
+def main():
+    if len(sys.argv) != 2:
+        print("usage: %s PROGRAM" % sys.argv[0], file=sys.stderr)
+        return 2
+    try:
+        run(sys.argv[1])
+    except Abort as error:
+        fail(str(error))
+    except GLib.Error as error:
+        fail("AT-SPI error: %s" % error.message)
+    if failures:
+        print("%d failure(s)" % len(failures), flush=True)
+        return 1
+    print("all checks passed", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
