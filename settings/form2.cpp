@@ -14,25 +14,6 @@ namespace karamerio {
 
 namespace {
 
-// The layout is in twips, 15 to a pixel at 96 dots per inch.
-QRect twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
-}
-
-const QColor kLightGrey(192, 192, 192);
-
-QLabel* addLabel(QWidget* dialog, const char* name, const QRect& geometry, qreal pointSize,
-                 const QString& text = {}) {
-    auto* label = new QLabel(text, dialog);
-    label->setObjectName(QLatin1String(name));
-    label->setGeometry(geometry);
-    label->setFont(designFont(kGothicMono, pointSize));
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setAutoFillBackground(true); // the dialog's grey
-    label->setFocusPolicy(Qt::NoFocus);
-    return label;
-}
-
 QScrollBar* addSlider(QWidget* dialog, const char* name, const QRect& geometry,
                       const SliderRange& range) {
     auto* slider = new QScrollBar(Qt::Horizontal, dialog);
@@ -71,29 +52,21 @@ QString wholeText(int value) {
 } // namespace
 
 Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
-    : QDialog(form1), settings_(settings), timer1_(timer1), form1_(form1) {
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                   Qt::MSWindowsFixedSizeDialogHint);
-    setWindowTitle(QStringLiteral("カラメリオの設定"));
-    setFixedSize(369, 103);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, kLightGrey);
-    setPalette(grey);
-    setAutoFillBackground(true);
+    : MachineDialog(form1, QStringLiteral("カラメリオの設定"), QSize(369, 103)),
+      settings_(settings), timer1_(timer1) {
 
     QLabel* caption1 =
-        addLabel(this, "Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
+        addLabel("Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
     QLabel* caption2 =
-        addLabel(this, "Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
+        addLabel("Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
     QLabel* caption3 =
-        addLabel(this, "Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
-    QLabel* caption4 = addLabel(this, "Label4", twips(120, 1200, 1575, 195), 9.0,
+        addLabel("Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
+    QLabel* caption4 = addLabel("Label4", twips(120, 1200, 1575, 195), 9.0,
                                 QStringLiteral("コンピュータ速度"));
-    Label5 = addLabel(this, "Label5", twips(1800, 120, 855, 255), 9.75);
-    Label6 = addLabel(this, "Label6", twips(1800, 480, 855, 255), 9.75);
-    Label7 = addLabel(this, "Label7", twips(1800, 840, 855, 195), 9.75);
-    Label8 = addLabel(this, "Label8", twips(1800, 1200, 855, 195), 9.75);
+    Label5 = addLabel("Label5", twips(1800, 120, 855, 255), 9.75);
+    Label6 = addLabel("Label6", twips(1800, 480, 855, 255), 9.75);
+    Label7 = addLabel("Label7", twips(1800, 840, 855, 195), 9.75);
+    Label8 = addLabel("Label8", twips(1800, 1200, 855, 195), 9.75);
 
     HScroll1 = addSlider(this, "HScroll1", twips(2820, 60, 1395, 330), kJackpotSlider);
     HScroll2 = addSlider(this, "HScroll2", twips(2820, 420, 1395, 330), kReachSlider);
@@ -106,6 +79,7 @@ Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
     caption2->setBuddy(HScroll2);
     caption3->setBuddy(HScroll3);
     caption4->setBuddy(HScroll4);
+    setOpeningFocus(HScroll1);
     setTabOrder(HScroll1, HScroll2);
     setTabOrder(HScroll2, HScroll3);
     setTabOrder(HScroll3, HScroll4);
@@ -130,9 +104,7 @@ Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
 }
 
 void Form2::Form_Load() {
-    if (form1_ != nullptr) {
-        move(form1_->pos()); // outer corner on outer corner; the size stays ours
-    }
+    placeAtMainWindow();
     // Each assignment that moves a slider runs its change handler; the
     // readouts are written once more at the end, the efficiency as the
     // value held rather than the slider's whole number.
@@ -146,21 +118,6 @@ void Form2::Form_Load() {
     Label7->setText(
         QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));
     Label8->setText(wholeText(settings_.speedInterval));
-}
-
-void Form2::showEvent(QShowEvent* event) {
-    QDialog::showEvent(event);
-    HScroll1->setFocus(Qt::OtherFocusReason);
-}
-
-void Form2::keyPressEvent(QKeyEvent* event) {
-    // Esc would reject the dialog; here only "ｷｬﾝｾﾙ" and the close box leave it
-    // without storing.
-    if (event->matches(QKeySequence::Cancel)) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {

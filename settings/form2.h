@@ -1,12 +1,10 @@
 #pragma once
 
-#include <QDialog>
+#include "settings/machine_dialog.h"
 
-class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QScrollBar;
-class QShowEvent;
 
 namespace karamerio {
 
@@ -24,7 +22,7 @@ struct MachineSettings;
 // nothing in it follows a change of size. The close box is the same as
 // "ｷｬﾝｾﾙ". Neither button is a default button: Enter and Esc have no meaning for
 // the dialog as a whole.
-class Form2 : public QDialog {
+class Form2 : public MachineDialog {
     Q_OBJECT
 public:
     // Builds the dialog and runs Form_Load: it is placed at form1's top-left
@@ -33,8 +31,6 @@ public:
     Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1);
 
 protected:
-    void showEvent(QShowEvent* event) override;
-    void keyPressEvent(QKeyEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -52,7 +48,6 @@ private:
 
     MachineSettings& settings_;
     FrameTimer& timer1_;
-    QWidget* form1_;
 
     // Readouts of the jackpot denominator, the reach denominator, the spin
     // efficiency and the speed.
