@@ -14,7 +14,7 @@ struct MachineSettings {
 };
 
 // Balls per game until the settings dialog is first confirmed. A real of the
-// kind a machine's spec sheet gives (18.5 balls a spin): the dialog shows it
+// kind a machine's data sheet gives (18.5 balls a spin): the dialog shows it
 // unrounded when it opens, and confirming replaces it by 18, its rounded value
 // (halves to even). Over a jackpot cycle of 240 games it costs a little more
 // than the 4000 balls a jackpot pays, as a real machine does.

@@ -65,7 +65,7 @@ Form1::~Form1() = default;
 
 QSize Form1::clientSize() { return QSize(px(kClientWidthTwips), px(kClientHeightTwips)); }
 
-// The window as it is designed, before anything of the machine is set.
+// The window as it is laid out, before anything of the machine is set.
 void Form1::createControls() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(fromUtf8(kTitle));
@@ -139,7 +139,7 @@ void Form1::createControls() {
     repaintTimer_->setInterval(std::max(1, static_cast<int>(1000.0 / rate)));
     connect(repaintTimer_, &QTimer::timeout, this, &Form1::flushRepaint);
 
-    // Enabled from the start with its design interval of 1 ms; no tick can
+    // Enabled from the start with an interval of 1 ms; no tick can
     // run before the event loop does, so Form_Load always comes first.
     Timer1 = new FrameTimer(this);
     Timer1->setInterval(1);

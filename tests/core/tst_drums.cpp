@@ -161,7 +161,7 @@ void TestDrums::segmentsAreVisitedLeftRightMiddle() {
     const DrumTables tables = loadedTables();
     DrumDisplay display = designDrumDisplay();
     RecordingWindow window;
-    // The first frame of a run: three zeros over the design's red zeros.
+    // The first frame of a run: three zeros over the red zeros the window starts with.
     drawDrums(display, tables, 0, 0, 0, 0, window);
     QVERIFY(window.calls.empty());
     // From three zeros to three eights only the middle bars light, segment

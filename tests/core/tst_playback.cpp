@@ -57,8 +57,8 @@ void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
     Fixture f;
     ScriptedUniform random(shortMiss());
     runTick(f.machine, random, f.window);
-    // Frame 0 over the design's red zeros: nothing visible changes, the
-    // labels keep their design text and the empty script is finished.
+    // Frame 0 over the starting red zeros: nothing visible changes, the
+    // labels keep their initial text and the empty script is finished.
     QVERIFY(f.window.calls.empty());
     QCOMPARE(f.window.labels[0], std::string("0"));
     QCOMPARE(f.machine.state.scriptFinished, 1);

@@ -150,7 +150,7 @@ void TestForm1::counterRows() {
     QCOMPARE(value->text(), QStringLiteral("0"));
     QCOMPARE(value->geometry(), QRect(324, top, 57, valueHeight));
     QVERIFY(value->alignment() & Qt::AlignRight);
-    // The design text "0" stands at the right edge of its column, on grey.
+    // The initial text "0" stands at the right edge of its column, on grey.
     const QImage picture = value->grab().toImage();
     int rightmostInk = -1;
     for (int x = 0; x < picture.width(); ++x) {
