@@ -159,13 +159,14 @@ void Form1::Form_Load() {
     if (windowState() == Qt::WindowNoState) {
         const QScreen* screen = QGuiApplication::primaryScreen();
         if (screen != nullptr) {
-            // In twips, halves kept exactly; the pixel grid takes the nearest.
+            // The halves are taken exactly; the pixel grid then takes the
+            // nearest position, halves to even.
             const QRect area = screen->geometry();
             const QSize outer = frameGeometry().size();
-            const double left = (area.width() * 15.0 - outer.width() * 15.0) / 2;
-            const double top = (area.height() * 15.0 - outer.height() * 15.0) / 2;
-            move(area.x() + static_cast<int>(std::nearbyint(left / kTwipsPerPixel)),
-                 area.y() + static_cast<int>(std::nearbyint(top / kTwipsPerPixel)));
+            const double left = (area.width() - outer.width()) / 2.0;
+            const double top = (area.height() - outer.height()) / 2.0;
+            move(area.x() + static_cast<int>(std::nearbyint(left)),
+                 area.y() + static_cast<int>(std::nearbyint(top)));
         }
     }
 }

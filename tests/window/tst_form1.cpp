@@ -6,7 +6,10 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QScreen>
 #include <QScrollBar>
+
+#include <cmath>
 
 #include "../core/support.h"
 #include "ui/fonts.h"
@@ -116,6 +119,12 @@ void TestForm1::designValues() {
     QCOMPARE(list->count(), 0);
     QCOMPARE(QApplication::focusWidget(), list);
     QVERIFY(w.form.timer1().isDriftFree());
+    // Centred on the screen at load: the exact halves, then the nearest
+    // pixel with halves to even.
+    const QRect screen = w.form.screen()->geometry();
+    const auto half = [](int room) { return static_cast<int>(std::nearbyint(room / 2.0)); };
+    QCOMPARE(w.form.pos(), screen.topLeft() + QPoint(half(screen.width() - w.form.width()),
+                                                     half(screen.height() - w.form.height())));
     // The timer starts enabled at 1 ms; the default speed of 10 reaches it
     // only through the settings dialog.
     Form1 fresh;
