@@ -17,9 +17,13 @@ std::int16_t roundedDraw(UniformSource& random, double scale, int wrapsTo0) {
 
 } // namespace
 
-std::int16_t drawDigit(UniformSource& random) { return roundedDraw(random, 9.9, 10); }
+std::int16_t drawDigit(UniformSource& random) {
+    return roundedDraw(random, 9.9, 10);
+}
 
-std::int16_t drawPosition(UniformSource& random) { return roundedDraw(random, 21.9, 22); }
+std::int16_t drawPosition(UniformSource& random) {
+    return roundedDraw(random, 21.9, 22);
+}
 
 LotteryResult drawStartLottery(const MachineSettings& settings, UniformSource& random) {
     const double denominator = settings.jackpotDenominator;

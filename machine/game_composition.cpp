@@ -170,7 +170,8 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
         const std::int16_t n =
             result.outcome == LotteryOutcome::Jackpot
                 ? static_cast<std::int16_t>(
-                      17 + state.jackpotStepTable[static_cast<int>(std::floor(4.5 * random.next()))])
+                      17 +
+                      state.jackpotStepTable[static_cast<int>(std::floor(4.5 * random.next()))])
                 : roundedSteps(18.0 + 12.0 * random.next());
         script.rewind(MiddlePosition, wrapValue(kPositionKind, result.middlePosition, -n));
         for (int i = 0; i < n; ++i) {

@@ -61,8 +61,8 @@ Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
         addLabel("Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
     QLabel* caption3 =
         addLabel("Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
-    QLabel* caption4 = addLabel("Label4", twips(120, 1200, 1575, 195), 9.0,
-                                QStringLiteral("コンピュータ速度"));
+    QLabel* caption4 =
+        addLabel("Label4", twips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
     Label5 = addLabel("Label5", twips(1800, 120, 855, 255), 9.75);
     Label6 = addLabel("Label6", twips(1800, 480, 855, 255), 9.75);
     Label7 = addLabel("Label7", twips(1800, 840, 855, 195), 9.75);

@@ -39,8 +39,12 @@ Form3::Form3(QWidget* form1)
     Form_Load();
 }
 
-void Form3::Form_Load() { placeAtMainWindow(); }
+void Form3::Form_Load() {
+    placeAtMainWindow();
+}
 
-void Form3::Command1_Click() { accept(); }
+void Form3::Command1_Click() {
+    accept();
+}
 
 } // namespace karamerio

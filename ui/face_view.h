@@ -20,7 +20,9 @@ public:
     // The area a stroke covers, with its round caps, in pixels.
     static QRect strokeRect(Drum drum, int segment);
     // The area of the face picture.
-    QRect faceRect() const { return QRect(QPoint(0, 0), normalFace_.deviceIndependentSize().toSize()); }
+    QRect faceRect() const {
+        return QRect(QPoint(0, 0), normalFace_.deviceIndependentSize().toSize());
+    }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

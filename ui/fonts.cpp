@@ -35,19 +35,19 @@ void installFontSubstitutions() {
     const QStringList fallbacks = {QStringLiteral("Noto Sans CJK JP"), QStringLiteral("VL Gothic"),
                                    QStringLiteral("TakaoGothic"),
                                    QStringLiteral("Droid Sans Fallback")};
-    QFont::insertSubstitutions(kGothicMono,
-                               installed(QStringList{QStringLiteral("IPAGothic"),
-                                                     QStringLiteral("Noto Sans Mono CJK JP"),
-                                                     QStringLiteral("TakaoGothic")} +
-                                         fallbacks));
-    QFont::insertSubstitutions(kMincho, installed(QStringList{QStringLiteral("IPAMincho"),
-                                                              QStringLiteral("IPAPMincho"),
-                                                              QStringLiteral("Noto Serif CJK JP"),
-                                                              QStringLiteral("TakaoMincho")} +
-                                                  fallbacks));
-    QFont::insertSubstitutions(kGothic, installed(QStringList{QStringLiteral("IPAPGothic"),
-                                                              QStringLiteral("IPAGothic")} +
-                                                  fallbacks));
+    QFont::insertSubstitutions(
+        kGothicMono,
+        installed(QStringList{QStringLiteral("IPAGothic"), QStringLiteral("Noto Sans Mono CJK JP"),
+                              QStringLiteral("TakaoGothic")} +
+                  fallbacks));
+    QFont::insertSubstitutions(
+        kMincho,
+        installed(QStringList{QStringLiteral("IPAMincho"), QStringLiteral("IPAPMincho"),
+                              QStringLiteral("Noto Serif CJK JP"), QStringLiteral("TakaoMincho")} +
+                  fallbacks));
+    QFont::insertSubstitutions(
+        kGothic, installed(QStringList{QStringLiteral("IPAPGothic"), QStringLiteral("IPAGothic")} +
+                           fallbacks));
 }
 
 QFont designFont(const QString& face, qreal pointSize) {

@@ -14,15 +14,17 @@
 #include "settings/form2.h"
 #include "settings/form3.h"
 #include "ui/face_view.h"
-#include "ui/frame_close.h"
 #include "ui/fonts.h"
+#include "ui/frame_close.h"
 #include "ui/frame_timer.h"
 
 namespace karamerio {
 
 namespace {
 
-constexpr int px(int twips) { return twips / kTwipsPerPixel; }
+constexpr int px(int twips) {
+    return twips / kTwipsPerPixel;
+}
 
 const QColor kLightGrey(192, 192, 192);
 
@@ -63,7 +65,9 @@ Form1::Form1(UniformSource* random, QWidget* parent)
 
 Form1::~Form1() = default;
 
-QSize Form1::clientSize() { return QSize(px(kClientWidthTwips), px(kClientHeightTwips)); }
+QSize Form1::clientSize() {
+    return QSize(px(kClientWidthTwips), px(kClientHeightTwips));
+}
 
 // The window as it is laid out, before anything of the machine is set.
 void Form1::createControls() {
@@ -171,7 +175,9 @@ void Form1::Form_Load() {
     }
 }
 
-void Form1::Timer1_Timer() { runTick(machine_, *random_, *this); }
+void Form1::Timer1_Timer() {
+    runTick(machine_, *random_, *this);
+}
 
 void Form1::resizeEvent(QResizeEvent* event) {
     QMainWindow::resizeEvent(event);
@@ -185,14 +191,18 @@ void Form1::changeEvent(QEvent* event) {
     }
 }
 
-void Form1::Form_Resize() { machine_.resizePending = 1; }
+void Form1::Form_Resize() {
+    machine_.resizePending = 1;
+}
 
 void Form1::closeEvent(QCloseEvent* event) {
     event->accept();
     endProgram();
 }
 
-void Form1::menu_end_Click() { endProgram(); }
+void Form1::menu_end_Click() {
+    endProgram();
+}
 
 // Stops the machine and ends the program at once, mid-game or with a dialog
 // open; nothing is saved.
@@ -213,9 +223,13 @@ template <typename Dialog, typename... Args> void Form1::runDialog(Args&... args
     }
 }
 
-void Form1::menu_env_Click() { runDialog<Form2>(machine_.settings, *Timer1); }
+void Form1::menu_env_Click() {
+    runDialog<Form2>(machine_.settings, *Timer1);
+}
 
-void Form1::menu_hlp_Click() { runDialog<Form3>(); }
+void Form1::menu_hlp_Click() {
+    runDialog<Form3>();
+}
 
 // ---- what the machine asks of the window
 
@@ -223,17 +237,25 @@ void Form1::setCounterText(int label, std::string_view text) {
     Label2[label]->setText(fromUtf8(text));
 }
 
-void Form1::appendHistoryLine(std::string_view line) { List1->addItem(fromUtf8(line)); }
+void Form1::appendHistoryLine(std::string_view line) {
+    List1->addItem(fromUtf8(line));
+}
 
 void Form1::segmentChanged(Drum drum, int segment) {
     queueRepaint(FaceView::strokeRect(drum, segment));
 }
 
-void Form1::faceChanged() { queueRepaint(face_->faceRect()); }
+void Form1::faceChanged() {
+    queueRepaint(face_->faceRect());
+}
 
-bool Form1::isMinimised() const { return isMinimized(); }
+bool Form1::isMinimised() const {
+    return isMinimized();
+}
 
-void Form1::setCaption(std::string_view caption) { setWindowTitle(fromUtf8(caption)); }
+void Form1::setCaption(std::string_view caption) {
+    setWindowTitle(fromUtf8(caption));
+}
 
 void Form1::restoreFixedSize() {
     if (isMaximized() || isFullScreen()) {

@@ -41,7 +41,9 @@ FrameCloseFilter::FrameCloseFilter(const QWidget& window, std::function<void()> 
     }
 }
 
-FrameCloseFilter::~FrameCloseFilter() { qApp->removeNativeEventFilter(this); }
+FrameCloseFilter::~FrameCloseFilter() {
+    qApp->removeNativeEventFilter(this);
+}
 
 bool FrameCloseFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") {

@@ -21,7 +21,9 @@ public:
     explicit ScriptedUniform(const QList<double>& values) : values_(values.begin(), values.end()) {}
 
     void push(double value) { values_.push_back(value); }
-    void push(const QList<double>& values) { values_.insert(values_.end(), values.begin(), values.end()); }
+    void push(const QList<double>& values) {
+        values_.insert(values_.end(), values.begin(), values.end());
+    }
     double next() override {
         ++taken_;
         if (values_.empty()) {
@@ -65,9 +67,15 @@ inline double uFor(double scale, double target) {
     }
     return u;
 }
-inline double rDraw(int denominator, double r) { return uFor(denominator, r); }
-inline double digitDraw(double x) { return uFor(9.9, x); }
-inline double positionDraw(double x) { return uFor(21.9, x); }
+inline double rDraw(int denominator, double r) {
+    return uFor(denominator, r);
+}
+inline double digitDraw(double x) {
+    return uFor(9.9, x);
+}
+inline double positionDraw(double x) {
+    return uFor(21.9, x);
+}
 
 // Records what composition publishes and what the drums and the frame are
 // asked to do, in order.

@@ -16,11 +16,19 @@ namespace {
 double stepsDraw(double base, double spread, int steps) {
     return steps == base ? 0.0 : (steps - base - 0.25) / spread;
 }
-double kDraw(int k) { return stepsDraw(kRightStopBase, kRightStopBase, k); }
-double reachN(int n) { return stepsDraw(18, 12, n); }
-double missN(int n) { return stepsDraw(kMissStopBase, kMissStopSpread, n); }
+double kDraw(int k) {
+    return stepsDraw(kRightStopBase, kRightStopBase, k);
+}
+double reachN(int n) {
+    return stepsDraw(18, 12, n);
+}
+double missN(int n) {
+    return stepsDraw(kMissStopBase, kMissStopSpread, n);
+}
 // floor(4.5 u) picks the slot of the jackpot step table.
-double jackpotSlot(int slot) { return (slot + 0.25) / 4.5; }
+double jackpotSlot(int slot) {
+    return (slot + 0.25) / 4.5;
+}
 
 QList<double> jackpotOn(int digit, int k, int slot) {
     return {rDraw(240, 3), digitDraw(digit), kDraw(k), jackpotSlot(slot)};
@@ -29,8 +37,8 @@ QList<double> reachOn(int digit, int middle, int k, int n) {
     return {rDraw(240, 10), digitDraw(digit), positionDraw(middle), kDraw(k), reachN(n)};
 }
 QList<double> missOn(int left, int middle, int right, int k, int n) {
-    return {rDraw(240, 200), digitDraw(left), positionDraw(middle), digitDraw(right), kDraw(k),
-            missN(n)};
+    return {rDraw(240, 200),  digitDraw(left), positionDraw(middle),
+            digitDraw(right), kDraw(k),        missN(n)};
 }
 
 struct Fixture {
@@ -238,17 +246,18 @@ void TestComposition::historyLineFields_data() {
     QTest::addColumn<qint64>("digit");
     QTest::addColumn<qint64>("games");
     QTest::addColumn<QString>("line");
-    QTest::newRow("first jackpot in game 245") << qint64(1) << qint64(7) << qint64(245)
-                                               << "[No  1 ]  245   777";
-    QTest::newRow("two-digit count") << qint64(42) << qint64(5) << qint64(1) << "[No 42 ]    1   555";
+    QTest::newRow("first jackpot in game 245")
+        << qint64(1) << qint64(7) << qint64(245) << "[No  1 ]  245   777";
+    QTest::newRow("two-digit count")
+        << qint64(42) << qint64(5) << qint64(1) << "[No 42 ]    1   555";
     QTest::newRow("three-digit count fills the field")
         << qint64(999) << qint64(3) << qint64(9999) << "[No999 ] 9999   333";
-    QTest::newRow("count 1000 shows 000") << qint64(1000) << qint64(1) << qint64(12)
-                                          << "[No000 ]   12   111";
-    QTest::newRow("digit 0 shows 000") << qint64(3) << qint64(0) << qint64(80)
-                                       << "[No  3 ]   80   000";
-    QTest::newRow("six-digit games lose the first") << qint64(8) << qint64(9) << qint64(123456)
-                                                    << "[No  8 ]23456   999";
+    QTest::newRow("count 1000 shows 000")
+        << qint64(1000) << qint64(1) << qint64(12) << "[No000 ]   12   111";
+    QTest::newRow("digit 0 shows 000")
+        << qint64(3) << qint64(0) << qint64(80) << "[No  3 ]   80   000";
+    QTest::newRow("six-digit games lose the first")
+        << qint64(8) << qint64(9) << qint64(123456) << "[No  8 ]23456   999";
 }
 
 void TestComposition::historyLineFields() {
@@ -270,8 +279,8 @@ void TestComposition::ballsAndBalance_data() {
     QTest::newRow("-11 drops the half towards zero") << qint64(-11) << qint64(-27);
     QTest::newRow("zero") << qint64(0) << qint64(0);
     QTest::newRow("beyond 32 bits") << qint64(3'000'000'001) << qint64(7'500'000'002);
-    QTest::newRow("far beyond 32 bits, negative") << qint64(-3'000'000'001)
-                                                  << qint64(-7'500'000'002);
+    QTest::newRow("far beyond 32 bits, negative")
+        << qint64(-3'000'000'001) << qint64(-7'500'000'002);
 }
 
 void TestComposition::ballsAndBalance() {
@@ -289,10 +298,10 @@ void TestComposition::costRoundsHalvesToEvenExactly_data() {
     QTest::newRow("below a half rounds up") << qint64(0) << 2.25f << qint64(-2);
     QTest::newRow("above a half rounds down") << qint64(0) << 2.75f << qint64(-3);
     // Past 2^53 a double could not hold the count; the subtraction is exact.
-    QTest::newRow("huge count, half") << qint64(9'007'199'254'740'993) << 0.5f
-                                      << qint64(9'007'199'254'740'992);
-    QTest::newRow("huge negative count") << qint64(-9'007'199'254'740'993) << 1.0f
-                                         << qint64(-9'007'199'254'740'994);
+    QTest::newRow("huge count, half")
+        << qint64(9'007'199'254'740'993) << 0.5f << qint64(9'007'199'254'740'992);
+    QTest::newRow("huge negative count")
+        << qint64(-9'007'199'254'740'993) << 1.0f << qint64(-9'007'199'254'740'994);
 }
 
 void TestComposition::costRoundsHalvesToEvenExactly() {

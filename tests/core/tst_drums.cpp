@@ -60,8 +60,9 @@ void TestDrums::glyphTableMatchesTheStrip() {
     const DrumTables tables = loadedTables();
     for (int position = 0; position < kStripLength; ++position) {
         for (int segment = 0; segment < kSegmentCount; ++segment) {
-            QVERIFY2(tables.glyphTable[segment][position] == kExpectedGlyphs[position][segment],
-                     qPrintable(QStringLiteral("position %1 segment %2").arg(position).arg(segment)));
+            QVERIFY2(
+                tables.glyphTable[segment][position] == kExpectedGlyphs[position][segment],
+                qPrintable(QStringLiteral("position %1 segment %2").arg(position).arg(segment)));
         }
     }
 }
@@ -109,10 +110,13 @@ void TestDrums::drawLightsTheGlyphs_data() {
     QTest::addColumn<QString>("leftShows");
     QTest::addColumn<QString>("middleShows");
     QTest::addColumn<QString>("rightShows");
+    // One row a line.
+    // clang-format off
     QTest::newRow("2 / H / 9") << 2 << 4 << 9 << ".RRRRR." << "YY.Y.YY" << "R.RR.RR";
     QTest::newRow("8 / yellow 8 / 1") << 8 << 19 << 1 << "RRRRRRR" << "YYYYYYY" << ".....RR";
     QTest::newRow("0 / F / 7") << 0 << 7 << 7 << "RRR.RRR" << "YYYY..." << "R.R..RR";
     QTest::newRow("6 / yellow 9 / 4") << 6 << 21 << 4 << "RRRRR.R" << "Y.YY.YY" << "R..R.RR";
+    // clang-format on
 }
 
 void TestDrums::drawLightsTheGlyphs() {

@@ -88,8 +88,8 @@ void TestLottery::outcomes_data() {
         << 240 << 5 << QList{rDraw(240, 49), digitDraw(1), positionDraw(2), digitDraw(2)} << M << 1
         << 2 << 2;
     QTest::newRow("defaults: r=240 is a miss")
-        << 240 << 5 << QList{rDraw(240, 240), digitDraw(7), positionDraw(0), digitDraw(0)} << M
-        << 7 << 0 << 0;
+        << 240 << 5 << QList{rDraw(240, 240), digitDraw(7), positionDraw(0), digitDraw(0)} << M << 7
+        << 0 << 0;
     QTest::newRow("D=240, 1/7: r=35 lies above T")
         << 240 << 7 << QList{rDraw(240, 35), digitDraw(5), positionDraw(9), digitDraw(6)} << M << 5
         << 9 << 6;
@@ -100,8 +100,8 @@ void TestLottery::outcomes_data() {
         << 240 << 5 << QList{rDraw(240, 100), digitDraw(9), positionDraw(20), digitDraw(9)} << M
         << 9 << 20 << 0;
     QTest::newRow("miss 3 and 3 turns the right into 4")
-        << 240 << 5 << QList{rDraw(240, 100), digitDraw(3), positionDraw(8), digitDraw(3)} << M
-        << 3 << 8 << 4;
+        << 240 << 5 << QList{rDraw(240, 100), digitDraw(3), positionDraw(8), digitDraw(3)} << M << 3
+        << 8 << 4;
     QTest::newRow("miss 0 and 0 (9.5) turns the right into 1")
         << 240 << 5 << QList{rDraw(240, 100), digitDraw(9.5), positionDraw(1), digitDraw(0.4)} << M
         << 0 << 1 << 1;

@@ -23,7 +23,9 @@ struct Fixture {
 QList<double> shortMiss() {
     return {rDraw(240, 200), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0};
 }
-QList<double> jackpot(int digit) { return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0}; }
+QList<double> jackpot(int digit) {
+    return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0};
+}
 
 } // namespace
 
@@ -90,8 +92,9 @@ void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
     // The drums show the game's last shown frame; the next tick opens a new
     // game with frame 0.
     const FrameRow& last = f.machine.state.frameScript[frameCount - 1];
-    QCOMPARE(f.machine.drums.lineColour[0][UpperRight],
-             kSegmentColours[f.machine.tables.glyphTable[UpperRight][digitToPosition(last[LeftDigit])]]);
+    QCOMPARE(
+        f.machine.drums.lineColour[0][UpperRight],
+        kSegmentColours[f.machine.tables.glyphTable[UpperRight][digitToPosition(last[LeftDigit])]]);
     QCOMPARE(f.machine.state.totalGames, 1);
     runTick(f.machine, random, f.window);
     QCOMPARE(f.machine.state.totalGames, 2);

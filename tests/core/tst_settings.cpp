@@ -100,8 +100,8 @@ void TestSettings::integerNumberText_data() {
     QTest::newRow("positive") << qint64(1234) << " 1234";
     QTest::newRow("negative") << qint64(-27) << "-27";
     QTest::newRow("no grouping") << qint64(10000000) << " 10000000";
-    QTest::newRow("widest negative") << std::numeric_limits<qint64>::min()
-                                     << "-9223372036854775808";
+    QTest::newRow("widest negative")
+        << std::numeric_limits<qint64>::min() << "-9223372036854775808";
 }
 
 void TestSettings::integerNumberText() {

@@ -57,8 +57,8 @@ inline ToolResult runTool(const QString& tool, const QStringList& arguments,
     if (!process.waitForFinished(240000)) {
         process.kill();
         process.waitForFinished();
-        result.output = tool + QStringLiteral(" did not finish: ") +
-                        QString::fromUtf8(process.readAll());
+        result.output =
+            tool + QStringLiteral(" did not finish: ") + QString::fromUtf8(process.readAll());
         return result;
     }
     result.ran = process.exitStatus() == QProcess::NormalExit;
@@ -130,8 +130,8 @@ inline void verifyDesktopFileIsValid(const QString& path) {
 // appstreamcli fails on errors and warnings; the metadata must not raise even
 // an informational or pedantic remark.
 inline void verifyAppStream(const QStringList& arguments) {
-    const ToolResult result =
-        runTool(QStringLiteral("appstreamcli"), arguments + QStringList{QStringLiteral("--no-color")});
+    const ToolResult result = runTool(QStringLiteral("appstreamcli"),
+                                      arguments + QStringList{QStringLiteral("--no-color")});
     QVERIFY2(result.ran, qPrintable(result.output));
     const QString what = QStringLiteral("appstreamcli ") + arguments.join(QLatin1Char(' '));
     QVERIFY2(result.exitCode == 0, qPrintable(describe(what, result)));
@@ -180,8 +180,10 @@ inline void verifyInstalledTree(const QString& prefix) {
     QVERIFY(program.isExecutable());
     const ToolResult dynamic =
         runTool(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), program.filePath()});
-    QVERIFY2(dynamic.ran && dynamic.exitCode == 0, qPrintable(describe(QStringLiteral("readelf"), dynamic)));
-    QVERIFY2(dynamic.output.contains(QStringLiteral("libQt6Widgets.so.6")), qPrintable(dynamic.output));
+    QVERIFY2(dynamic.ran && dynamic.exitCode == 0,
+             qPrintable(describe(QStringLiteral("readelf"), dynamic)));
+    QVERIFY2(dynamic.output.contains(QStringLiteral("libQt6Widgets.so.6")),
+             qPrintable(dynamic.output));
     // Installed in the system's directories, it finds the system's libraries;
     // a run path into a build tree or next to the program has no place there.
     QVERIFY2(!dynamic.output.contains(QStringLiteral("RPATH")) &&
@@ -203,10 +205,13 @@ inline void verifyDesktopEntry(const QString& prefix) {
     // The program it runs is the one installed in bin.
     const QString exec = entry.value(QStringLiteral("Exec"));
     QCOMPARE(exec.section(QLatin1Char(' '), 0, 0), QStringLiteral("karamerio"));
-    QVERIFY(QFileInfo::exists(prefix + QStringLiteral("/bin/") + exec.section(QLatin1Char(' '), 0, 0)));
+    QVERIFY(
+        QFileInfo::exists(prefix + QStringLiteral("/bin/") + exec.section(QLatin1Char(' '), 0, 0)));
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("karamerio"));
     QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
-    QVERIFY(entry.value(QStringLiteral("Categories")).split(QLatin1Char(';')).contains(QStringLiteral("Game")));
+    QVERIFY(entry.value(QStringLiteral("Categories"))
+                .split(QLatin1Char(';'))
+                .contains(QStringLiteral("Game")));
     // Where no translation is, menus fall back to the generic name and the
     // comment: both in English, in Latin letters.
     for (const char* key : {"GenericName", "Comment"}) {
@@ -251,7 +256,8 @@ inline void verifyMetainfo(const QString& prefix) {
     // The newest release, listed first, is the version project() declares.
     const QDomElement release = component.firstChildElement(QStringLiteral("releases"))
                                     .firstChildElement(QStringLiteral("release"));
-    QCOMPARE(release.attribute(QStringLiteral("version")), QStringLiteral(KARAMERIO_PROJECT_VERSION));
+    QCOMPARE(release.attribute(QStringLiteral("version")),
+             QStringLiteral(KARAMERIO_PROJECT_VERSION));
     QVERIFY(!release.attribute(QStringLiteral("date")).isEmpty());
 
     QVERIFY(!component.firstChildElement(QStringLiteral("content_rating")).isNull());
@@ -283,13 +289,13 @@ inline void verifyIcons(const QString& prefix) {
         for (int y = 0; y < size; ++y) {
             for (int x = 0; x < size; ++x) {
                 if (icon.pixel(x, y) != drawn.pixel(x / factor, y / factor)) {
-                    QFAIL(qPrintable(QStringLiteral("%1: pixel (%2, %3) is #%4, not #%5 of the drawn icon")
-                                         .arg(path)
-                                         .arg(x)
-                                         .arg(y)
-                                         .arg(icon.pixel(x, y), 8, 16, QLatin1Char('0'))
-                                         .arg(drawn.pixel(x / factor, y / factor), 8, 16,
-                                              QLatin1Char('0'))));
+                    QFAIL(qPrintable(
+                        QStringLiteral("%1: pixel (%2, %3) is #%4, not #%5 of the drawn icon")
+                            .arg(path)
+                            .arg(x)
+                            .arg(y)
+                            .arg(icon.pixel(x, y), 8, 16, QLatin1Char('0'))
+                            .arg(drawn.pixel(x / factor, y / factor), 8, 16, QLatin1Char('0'))));
                 }
             }
         }
@@ -332,8 +338,8 @@ inline void verifyProgramRunsAndEndsOnSigterm(const QString& program) {
             static const QRegularExpression caught(QStringLiteral("^SigCgt:\\s*([0-9a-f]+)$"),
                                                    QRegularExpression::MultilineOption);
             const QRegularExpressionMatch match = caught.match(text);
-            catchesSigterm =
-                match.hasMatch() && (match.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
+            catchesSigterm = match.hasMatch() &&
+                             (match.captured(1).toULongLong(nullptr, 16) >> (SIGTERM - 1)) & 1;
         }
         if (!catchesSigterm) {
             process.waitForFinished(50);

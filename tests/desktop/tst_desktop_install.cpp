@@ -25,9 +25,10 @@ private:
 
 void TestInstall::initTestCase() {
     QVERIFY(prefix_.isValid());
-    const ToolResult install = runTool(QStringLiteral(KARAMERIO_CMAKE),
-                                       {QStringLiteral("--install"), QStringLiteral(KARAMERIO_BUILD_DIR),
-                                        QStringLiteral("--prefix"), prefix_.path()});
+    const ToolResult install =
+        runTool(QStringLiteral(KARAMERIO_CMAKE),
+                {QStringLiteral("--install"), QStringLiteral(KARAMERIO_BUILD_DIR),
+                 QStringLiteral("--prefix"), prefix_.path()});
     QVERIFY2(install.ran && install.exitCode == 0,
              qPrintable(describe(QStringLiteral("cmake --install"), install)));
 }

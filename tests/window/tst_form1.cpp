@@ -51,8 +51,12 @@ struct Window {
     Form1 form;
 };
 
-QList<double> jackpotGame(int digit) { return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0}; }
-QList<double> missGame() { return {rDraw(240, 100), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0}; }
+QList<double> jackpotGame(int digit) {
+    return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0};
+}
+QList<double> missGame() {
+    return {rDraw(240, 100), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0};
+}
 
 bool underAStroke(QPoint p) {
     for (int drum = 0; drum < kDrumCount; ++drum) {
@@ -100,7 +104,9 @@ private Q_SLOTS:
     void timerPlaysByItself();
 };
 
-void TestForm1::initTestCase() { installFontSubstitutions(); }
+void TestForm1::initTestCase() {
+    installFontSubstitutions();
+}
 
 void TestForm1::designValues() {
     Window w;
@@ -177,9 +183,12 @@ void TestForm1::fontsResolveToJapaneseFaces_data() {
     QTest::addColumn<QString>("widget");
     QTest::addColumn<QString>("family");
     QTest::addColumn<double>("points");
+    // One row a line.
+    // clang-format off
     QTest::newRow("captions: gothic") << "Label1_0" << "IPAPGothic" << 8.25;
     QTest::newRow("values: mincho") << "Label2_0" << "IPAMincho" << 9.75;
     QTest::newRow("history: monospaced gothic") << "List1" << "IPAGothic" << 9.75;
+    // clang-format on
 }
 
 void TestForm1::fontsResolveToJapaneseFaces() {
@@ -241,8 +250,10 @@ void TestForm1::frameLightsTheRightStrokes() {
 }
 
 void TestForm1::effectCodesSwitchTheFace() {
-    const QImage normal = QImage(QStringLiteral(":/face_normal.png")).convertToFormat(QImage::Format_RGB32);
-    const QImage jackpot = QImage(QStringLiteral(":/face_jackpot.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage normal =
+        QImage(QStringLiteral(":/face_normal.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage jackpot =
+        QImage(QStringLiteral(":/face_jackpot.png")).convertToFormat(QImage::Format_RGB32);
     const QPoint spot = spotWhereFacesDiffer(normal, jackpot);
     QVERIFY(spot.x() >= 0);
     Window w;
@@ -277,8 +288,8 @@ void TestForm1::sameFrameTwiceRepaintsNothing() {
     // darkens the lower-left and lights the lower-right.
     queueFrame(w.form, 3, 4, 9, 0);
     w.tick();
-    const QRegion expected =
-        QRegion(FaceView::strokeRect(Drum::Left, LowerLeft)) + FaceView::strokeRect(Drum::Left, LowerRight);
+    const QRegion expected = QRegion(FaceView::strokeRect(Drum::Left, LowerLeft)) +
+                             FaceView::strokeRect(Drum::Left, LowerRight);
     QCOMPARE(w.form.pendingRepaint(), expected);
 }
 

@@ -26,7 +26,9 @@ private Q_SLOTS:
 
 namespace {
 
-QSize fixedSize(Form1& form) { return QSize(562, 145 + form.menuBar()->height()); }
+QSize fixedSize(Form1& form) {
+    return QSize(562, 145 + form.menuBar()->height());
+}
 
 } // namespace
 
@@ -43,10 +45,12 @@ void TestForm1X11::centredOnTheScreen() {
     const QRect outer = form.frameGeometry();
     // Centred on the window as it was at load, before the window manager
     // put its frame around it: within a frame's width of the centre.
-    QVERIFY2(std::abs(outer.center().x() - screen.center().x()) <= 8,
-             qPrintable(QStringLiteral("%1 vs %2").arg(outer.center().x()).arg(screen.center().x())));
-    QVERIFY2(std::abs(outer.center().y() - screen.center().y()) <= 20,
-             qPrintable(QStringLiteral("%1 vs %2").arg(outer.center().y()).arg(screen.center().y())));
+    QVERIFY2(
+        std::abs(outer.center().x() - screen.center().x()) <= 8,
+        qPrintable(QStringLiteral("%1 vs %2").arg(outer.center().x()).arg(screen.center().x())));
+    QVERIFY2(
+        std::abs(outer.center().y() - screen.center().y()) <= 20,
+        qPrintable(QStringLiteral("%1 vs %2").arg(outer.center().y()).arg(screen.center().y())));
 }
 
 void TestForm1X11::sizeSnapsBackOnTheNextTick() {

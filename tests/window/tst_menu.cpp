@@ -10,7 +10,6 @@
 
 #include <QProcess>
 
-
 #include "../core/support.h"
 
 #include "settings/form2.h"
@@ -60,7 +59,9 @@ private Q_SLOTS:
     void quitMidJackpotEndsAtOnce();
 };
 
-void TestMenu::initTestCase() { installFontSubstitutions(); }
+void TestMenu::initTestCase() {
+    installFontSubstitutions();
+}
 
 void TestMenu::dialogsFreezeTheMachine_data() {
     QTest::addColumn<bool>("settings");
@@ -148,7 +149,8 @@ void TestMenu::cancelAfterMovingChangesNothing() {
     // Reopened, the dialog is built afresh from the settings.
     whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
         QCOMPARE(dialog.findChild<QScrollBar*>(QStringLiteral("HScroll1"))->value(), 240);
-        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label7"))->text(), QStringLiteral(" 18.5"));
+        QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("Label7"))->text(),
+                 QStringLiteral(" 18.5"));
         click(dialog, "Command2");
     });
 }

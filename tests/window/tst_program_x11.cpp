@@ -5,12 +5,12 @@
 #include <QtTest>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
-#include <QScreen>
-#include <QDirIterator>
 #include <QProcess>
+#include <QScreen>
 #include <QTemporaryDir>
 
 #include <csignal>
@@ -53,11 +53,12 @@ public:
     // The id of the process's visible window with this title.
     QString window(const QString& title) {
         for (int i = 0; i < 100; ++i) {
-            const QStringList ids =
-                run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
-                     QString::number(pid()), QStringLiteral("--name"), QLatin1Char('^') + title + QLatin1Char('$')})
-                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+            const QStringList ids = run(QStringLiteral("xdotool"),
+                                        {QStringLiteral("search"), QStringLiteral("--all"),
+                                         QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                                         QString::number(pid()), QStringLiteral("--name"),
+                                         QLatin1Char('^') + title + QLatin1Char('$')})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
             if (!ids.isEmpty()) {
                 return ids.last();
             }
@@ -68,14 +69,15 @@ public:
 
     // A click at a point of a window, in the window's own pixels.
     void click(const QString& window, int x, int y) {
-        run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--window"), window,
-                                        QString::number(x), QString::number(y),
-                                        QStringLiteral("click"), QStringLiteral("1")});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QString::number(x),
+             QString::number(y), QStringLiteral("click"), QStringLiteral("1")});
     }
     // Keys typed into the focused window, as from the keyboard.
     void keys(const QStringList& keys) {
         run(QStringLiteral("xdotool"),
-            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} + keys);
+            QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("60")} +
+                keys);
     }
 
     // How many of `grabs` - 1 successive pictures of a window, taken 50 ms
@@ -185,12 +187,13 @@ void TestProgram::settingsFromTheKeyboard() {
     // The focus opens on the jackpot slider; three tabs reach the speed,
     // End takes it to 200, a fourth tab reaches "設　定" and space presses it.
     program.keys({QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Tab"),
-                          QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("space")});
-    QTRY_VERIFY(run(QStringLiteral("xdotool"),
-                    {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
-                     QStringLiteral("--pid"), QString::number(program.pid()),
-                     QStringLiteral("--name"), QStringLiteral("^カラメリオの設定$")})
-                    .isEmpty());
+                  QStringLiteral("End"), QStringLiteral("Tab"), QStringLiteral("space")});
+    QTRY_VERIFY(
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--all"), QStringLiteral("--onlyvisible"),
+             QStringLiteral("--pid"), QString::number(program.pid()), QStringLiteral("--name"),
+             QStringLiteral("^カラメリオの設定$")})
+            .isEmpty());
     // A frame every 200 ms now: over half a second of pictures the drums
     // move at most three times (plus the repaint in flight).
     const int changes = program.changesSeen(window, 10);

@@ -20,7 +20,9 @@ using namespace karamerio::testing;
 
 namespace {
 
-QSize fixedSize(Form1& form) { return QSize(562, 145 + form.menuBar()->height()); }
+QSize fixedSize(Form1& form) {
+    return QSize(562, 145 + form.menuBar()->height());
+}
 
 // Frames played, told from the machine's cursor after every tick: the
 // lengths of the games played out plus the cursor of the current one.
@@ -117,7 +119,8 @@ void TestStorms::sizeAndStateStormLosesNoTick() {
     // The window ends at its fixed size, with the short caption it got.
     QTRY_COMPARE(form.size(), fixedSize(form));
     QVERIFY(!form.isMaximized());
-    QCOMPARE(form.windowTitle(), everMinimised ? QStringLiteral("カラメ") : QStringLiteral("カラメリオ"));
+    QCOMPARE(form.windowTitle(),
+             everMinimised ? QStringLiteral("カラメ") : QStringLiteral("カラメリオ"));
 }
 
 void TestStorms::dialogsOpenedHundredsOfTimesLeaveNothing() {

@@ -6,10 +6,10 @@
 #include <QApplication>
 #include <QDialog>
 #include <QImage>
-#include <QTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPoint>
+#include <QTimer>
 #include <QtTest>
 
 #include "drums/drum_geometry.h"
