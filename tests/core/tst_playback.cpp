@@ -194,8 +194,8 @@ void TestPlayback::longRunKeepsTheCountersRight_data() {
     QTest::addColumn<int>("reachDenominator");
     QTest::addColumn<int>("efficiency");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("defaults") << 0 << 0 << 0 << 3'000'000;
-    QTest::newRow("fastest settings") << 20 << 2 << 100 << 3'000'000;
+    QTest::newRow("defaults") << 0 << 0 << 0 << 12'000'000;
+    QTest::newRow("fastest settings") << 20 << 2 << 100 << 12'000'000;
 }
 
 void TestPlayback::longRunKeepsTheCountersRight() {
