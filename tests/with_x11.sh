@@ -19,6 +19,9 @@ if [ -z "$display" ]; then
     exit 1
 fi
 export DISPLAY=":$display"
+# Window names are Japanese: the X tools read and match them in the locale's
+# encoding, which a bare machine may leave at plain ASCII.
+export LC_ALL=C.UTF-8
 
 openbox --sm-disable >/dev/null 2>&1 &
 wm=$!

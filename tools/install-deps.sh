@@ -14,7 +14,7 @@ packages=(
     dbus-daemon at-spi2-core python3-gi python3-pyatspi
     # the desktop entry and AppStream validators, and dpkg-shlibdeps for the
     # Debian package's dependencies, for the install and package tests
-    desktop-file-utils appstream dpkg-dev
+    desktop-file-utils appstream dpkg-dev file
 )
 
 missing=()
