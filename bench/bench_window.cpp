@@ -35,10 +35,10 @@
 #include <sstream>
 #include <string>
 
-#include "ui/face_view.h"
-#include "ui/fonts.h"
-#include "ui/form1.h"
-#include "ui/frame_timer.h"
+#include "windows/main/face_view.h"
+#include "windows/common/fonts.h"
+#include "windows/main/form1.h"
+#include "windows/main/frame_timer.h"
 
 namespace {
 

@@ -14,9 +14,9 @@
 #include <cstdio>
 #include <string>
 
-#include "machine/game_composition.h"
-#include "ui/fonts.h"
-#include "ui/form1.h"
+#include "core/machine/game_composition.h"
+#include "windows/common/fonts.h"
+#include "windows/main/form1.h"
 
 namespace {
 

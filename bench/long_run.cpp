@@ -25,12 +25,12 @@
 #include <string>
 #include <string_view>
 
-#include "drums/start_lottery.h"
-#include "machine/game_composition.h"
-#include "machine/machine.h"
-#include "machine/machine_state.h"
-#include "machine/uniform_source.h"
-#include "settings/machine_settings.h"
+#include "core/drums/start_lottery.h"
+#include "core/machine/game_composition.h"
+#include "core/machine/machine.h"
+#include "core/machine/machine_state.h"
+#include "core/machine/uniform_source.h"
+#include "core/settings/machine_settings.h"
 
 namespace {
 

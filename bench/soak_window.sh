@@ -5,13 +5,13 @@
 #
 #   bench/soak_window.sh [SECONDS] [PROGRAM]
 #
-# SECONDS defaults to 600, PROGRAM to build/bench/ui/karamerio (the "bench"
+# SECONDS defaults to 600, PROGRAM to build/bench/app/karamerio (the "bench"
 # preset). Prints a summary; the samples go to soak.csv in the current folder.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
 seconds="${1:-600}"
-program="${2:-$here/../build/bench/ui/karamerio}"
+program="${2:-$here/../build/bench/app/karamerio}"
 if [ ! -x "$program" ]; then
     echo "no program at $program; build it with: cmake --preset bench && cmake --build --preset bench" >&2
     exit 2

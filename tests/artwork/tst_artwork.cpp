@@ -1,8 +1,8 @@
-// The committed face pictures and icon in ui/resources/: their formats and
+// The committed face pictures and icon in windows/main/resources/: their formats and
 // colours, and that the faces fit the machine's strokes, which are drawn over
 // them at run time.
 
-#include "drums/drum_geometry.h"
+#include "core/drums/drum_geometry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -54,7 +54,7 @@ constexpr std::array<const char*, kSegmentCount> kSegmentNames = {
 };
 
 QImage loadResource(const QString& file) {
-    return QImage(QStringLiteral(KARAMERIO_SOURCE_DIR "/ui/resources/") + file);
+    return QImage(QStringLiteral(KARAMERIO_SOURCE_DIR "/windows/main/resources/") + file);
 }
 
 QString colourName(QRgb c) {
@@ -120,9 +120,9 @@ private Q_SLOTS:
         normal_ = loadResource(QStringLiteral("face_normal.png"));
         jackpot_ = loadResource(QStringLiteral("face_jackpot.png"));
         icon_ = loadResource(QStringLiteral("icon.png"));
-        QVERIFY2(!normal_.isNull(), "ui/resources/face_normal.png does not load");
-        QVERIFY2(!jackpot_.isNull(), "ui/resources/face_jackpot.png does not load");
-        QVERIFY2(!icon_.isNull(), "ui/resources/icon.png does not load");
+        QVERIFY2(!normal_.isNull(), "windows/main/resources/face_normal.png does not load");
+        QVERIFY2(!jackpot_.isNull(), "windows/main/resources/face_jackpot.png does not load");
+        QVERIFY2(!icon_.isNull(), "windows/main/resources/icon.png does not load");
     }
 
     // ------------------------------------------------------------ formats

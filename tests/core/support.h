@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "core/machine/machine.h"
 
 namespace karamerio::testing {
 

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "drums/start_lottery.h"
-#include "machine/game_composition.h"
+#include "core/drums/start_lottery.h"
+#include "core/machine/game_composition.h"
 #include "support.h"
 
 using namespace karamerio;

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "drums/drum_rendering.h"
-#include "drums/drum_strip.h"
+#include "core/drums/drum_rendering.h"
+#include "core/drums/drum_strip.h"
 #include "support.h"
 
 using namespace karamerio;

@@ -2,8 +2,8 @@
 
 #include <QtTest>
 
-#include "drums/start_lottery.h"
-#include "machine/uniform_source.h"
+#include "core/drums/start_lottery.h"
+#include "core/machine/uniform_source.h"
 #include "support.h"
 
 using namespace karamerio;

@@ -2,10 +2,10 @@
 
 #include <QtTest>
 
-#include "drums/start_lottery.h"
-#include "machine/game_composition.h"
-#include "machine/machine.h"
-#include "machine/number_text.h"
+#include "core/drums/start_lottery.h"
+#include "core/machine/game_composition.h"
+#include "core/machine/machine.h"
+#include "core/machine/number_text.h"
 #include "support.h"
 
 using namespace karamerio;

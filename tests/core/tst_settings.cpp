@@ -5,8 +5,8 @@
 #include <cmath>
 #include <limits>
 
-#include "machine/number_text.h"
-#include "settings/machine_settings.h"
+#include "core/machine/number_text.h"
+#include "core/settings/machine_settings.h"
 
 using namespace karamerio;
 

@@ -275,7 +275,7 @@ inline void verifyMetainfo(const QString& prefix) {
 // Each icon is the drawn 32 x 32 icon, or a whole multiple of it in which
 // every source pixel became a square block of its exact colour.
 inline void verifyIcons(const QString& prefix) {
-    const QString drawnPath = QStringLiteral(KARAMERIO_SOURCE_DIR "/ui/resources/icon.png");
+    const QString drawnPath = QStringLiteral(KARAMERIO_SOURCE_DIR "/windows/main/resources/icon.png");
     const QImage drawn = argb(QImage(drawnPath));
     QCOMPARE(drawn.size(), QSize(32, 32));
     for (int size : kIconSizes) {

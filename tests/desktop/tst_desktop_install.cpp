@@ -43,7 +43,7 @@ void TestInstall::desktopEntry() {
         return;
     }
     // Installed as written: nothing in the file depends on the prefix.
-    QFile source(QStringLiteral(KARAMERIO_SOURCE_DIR "/ui/desktop/karamerio.desktop"));
+    QFile source(QStringLiteral(KARAMERIO_SOURCE_DIR "/desktop/karamerio.desktop"));
     QFile installed(prefix_.filePath(QStringLiteral("share/applications/karamerio.desktop")));
     QVERIFY(source.open(QIODevice::ReadOnly) && installed.open(QIODevice::ReadOnly));
     QCOMPARE(installed.readAll(), source.readAll());

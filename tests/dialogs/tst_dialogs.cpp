@@ -2,11 +2,11 @@
 // where, their focus order, how the readouts follow the sliders, and what
 // confirming and cancelling do to the settings and to the machine's timer.
 
-#include "settings/form2.h"
-#include "settings/form3.h"
-#include "settings/machine_settings.h"
-#include "ui/fonts.h"
-#include "ui/frame_timer.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "core/settings/machine_settings.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
 
 #include <QApplication>
 #include <QFontDatabase>

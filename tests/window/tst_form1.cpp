@@ -12,8 +12,8 @@
 #include <cmath>
 
 #include "../core/support.h"
-#include "ui/fonts.h"
-#include "ui/frame_timer.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
 #include "window_support.h"
 
 using namespace karamerio;

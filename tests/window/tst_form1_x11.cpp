@@ -6,8 +6,8 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include "ui/fonts.h"
-#include "ui/frame_timer.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
 #include "window_support.h"
 
 using namespace karamerio;

@@ -7,11 +7,11 @@
 #include <QScrollBar>
 #include <QSet>
 
-#include "settings/form2.h"
-#include "settings/form3.h"
-#include "settings/machine_settings.h"
-#include "ui/fonts.h"
-#include "ui/frame_timer.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "core/settings/machine_settings.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
 #include "window_support.h"
 
 using namespace karamerio;

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
-#include "settings/form2.h"
-#include "settings/form3.h"
-#include "ui/fonts.h"
-#include "ui/frame_timer.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
 #include "window_support.h"
 
 using namespace karamerio;

@@ -12,9 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "drums/drum_geometry.h"
-#include "ui/face_view.h"
-#include "ui/form1.h"
+#include "core/drums/drum_geometry.h"
+#include "windows/main/face_view.h"
+#include "windows/main/form1.h"
 
 namespace karamerio::testing {
 

@@ -1,6 +1,6 @@
 #include "tools/artwork/face_art.h"
 
-#include "drums/drum_geometry.h"
+#include "core/drums/drum_geometry.h"
 #include "tools/artwork/canvas.h"
 #include "tools/artwork/palette.h"
 

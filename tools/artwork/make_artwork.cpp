@@ -2,7 +2,7 @@
 //
 // Draws the machine's two face pictures and its window icon and writes them
 // as OUTPUT_DIR/face_normal.png, face_jackpot.png and icon.png. The output is
-// the same, byte for byte, on every run; the images in ui/resources/ are made
+// the same, byte for byte, on every run; the images in windows/main/resources/ are made
 // with it.
 
 #include "tools/artwork/face_art.h"

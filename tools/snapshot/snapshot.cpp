@@ -7,11 +7,11 @@
 #include <QApplication>
 #include <QDir>
 
-#include "settings/form2.h"
-#include "settings/form3.h"
-#include "ui/fonts.h"
-#include "ui/form1.h"
-#include "ui/frame_timer.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "windows/common/fonts.h"
+#include "windows/main/form1.h"
+#include "windows/main/frame_timer.h"
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

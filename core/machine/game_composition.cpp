@@ -1,0 +1,200 @@
+#include "core/machine/game_composition.h"
+
+#include <cmath>
+
+#include "core/drums/start_lottery.h"
+#include "core/machine/number_text.h"
+
+namespace karamerio {
+
+namespace {
+
+enum Move : bool { Hold = false, Advance = true };
+constexpr int kDigitKind = 0;
+constexpr int kPositionKind = 1;
+
+// Appends frames to the script, each relative to the one before it. The
+// cursor and the last row's drums are kept here, in plain ints, and the
+// cursor is handed back to the machine by finish(): the script's 16-bit
+// stores then cannot alias them, and a row costs little more than its stores.
+class ScriptWriter {
+public:
+    explicit ScriptWriter(MachineState& state)
+        : state_(state), count_(state.frameCount), left_(row(count_)[LeftDigit]),
+          middle_(row(count_)[MiddlePosition]), right_(row(count_)[RightDigit]) {}
+
+    void append(Move left, Move middle, Move right, std::int16_t effect = NoEffect) {
+        if (left) {
+            left_ = wrapValue(kDigitKind, left_, 1);
+        }
+        if (middle) {
+            middle_ = wrapValue(kPositionKind, middle_, 1);
+        }
+        if (right) {
+            right_ = wrapValue(kDigitKind, right_, 1);
+        }
+        FrameRow& next = row(++count_);
+        next[LeftDigit] = static_cast<std::int16_t>(left_);
+        next[MiddlePosition] = static_cast<std::int16_t>(middle_);
+        next[RightDigit] = static_cast<std::int16_t>(right_);
+        next[EffectCode] = effect;
+        next[Reserved5] = 0;
+        next[Reserved6] = 0;
+    }
+
+    void repeat(int times, Move left, Move middle, Move right) {
+        for (int i = 0; i < times; ++i) {
+            append(left, middle, right);
+        }
+    }
+
+    // Rewrites a drum of the frame just appended, so that the drum ends on
+    // its stop value after the steps that follow.
+    void rewind(Channel channel, std::int16_t value) {
+        row(count_)[channel] = value;
+        (channel == LeftDigit ? left_ : channel == RightDigit ? right_ : middle_) = value;
+    }
+
+    void finish() { state_.frameCount = static_cast<std::int16_t>(count_); }
+
+private:
+    FrameRow& row(int frame) { return state_.frameScript[frame]; }
+
+    MachineState& state_;
+    int count_;
+    int left_;
+    int middle_;
+    int right_;
+};
+
+std::int16_t roundedSteps(double value) {
+    return static_cast<std::int16_t>(std::nearbyint(value));
+}
+
+void publishStatistics(const MachineState& state, CounterBoard& board) {
+    board.setCounterText(TotalGamesLabel, numberText(state.totalGames));
+    board.setCounterText(JackpotCountLabel, numberText(state.jackpotCount));
+    board.setCounterText(ReachCountLabel, numberText(state.reachCount));
+    board.setCounterText(BallsHeldLabel, numberText(state.ballsHeld));
+    board.setCounterText(BalanceLabel, numberText(balanceOf(state.ballsHeld)));
+    board.setCounterText(GamesSinceJackpotLabel, numberText(state.gamesSinceJackpotShown));
+}
+
+void bookGame(MachineState& state, const MachineSettings& settings, const LotteryResult& result) {
+    state.lastOutcome = static_cast<std::int16_t>(result.outcome);
+    state.ballsHeld = subtractRounded(state.ballsHeld, settings.spinEfficiency);
+    switch (result.outcome) {
+    case LotteryOutcome::Jackpot:
+        state.historyMemo[0] = result.leftDigit;
+        ++state.jackpotCount;
+        ++state.reachCount;
+        state.ballsHeld += kBallsPerJackpot;
+        break;
+    case LotteryOutcome::Reach:
+        ++state.reachCount;
+        break;
+    case LotteryOutcome::Miss:
+        break;
+    }
+    ++state.historyMemo[1];
+    state.gamesSinceJackpotShown = state.historyMemo[1];
+}
+
+} // namespace
+
+std::int16_t wrapValue(int kind, int base, int delta) {
+    const int sum = base + delta;
+    const int modulus = kind == kDigitKind ? 10 : kind == kPositionKind ? 22 : 0;
+    if (modulus == 0) {
+        return static_cast<std::int16_t>(sum);
+    }
+    return static_cast<std::int16_t>((sum % modulus + modulus) % modulus);
+}
+
+std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo) {
+    const char digit = numberText(memo[0]).back();
+    std::string line = "[No";
+    line += fixedField(numberText(jackpotCount), 3);
+    line += " ]";
+    line += fixedField(numberText(memo[1]), 5);
+    line += "   ";
+    line.append(3, digit);
+    return line;
+}
+
+void composeGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
+                 CounterBoard& board) {
+    publishStatistics(state, board);
+    if (state.lastOutcome == static_cast<std::int16_t>(LotteryOutcome::Jackpot)) {
+        board.appendHistoryLine(historyLine(state.jackpotCount, state.historyMemo));
+        state.historyMemo[0] = 0;
+        state.historyMemo[1] = 0;
+    }
+
+    const LotteryResult result = drawStartLottery(settings, random);
+    bookGame(state, settings, result);
+
+    state.frameCount = 0;
+    state.playIndex = 0;
+    ScriptWriter script(state);
+
+    // Phase A: everything spins at full speed.
+    script.repeat(kFullSpeedFrames, Advance, Advance, Advance);
+
+    // Phase B: the left drum slows to half speed and lands on its digit.
+    script.rewind(LeftDigit, wrapValue(kDigitKind, result.leftDigit, -kLeftStopSteps));
+    for (int i = 0; i < kLeftStopSteps; ++i) {
+        script.append(Advance, Advance, Advance);
+        script.append(Hold, Advance, Advance);
+    }
+
+    // Phase C: the right drum does the same.
+    const std::int16_t k = roundedSteps(kRightStopBase + kRightStopBase * random.next());
+    script.rewind(RightDigit, wrapValue(kDigitKind, result.rightDigit, -k));
+    for (int i = 0; i < k; ++i) {
+        script.append(Hold, Advance, Advance);
+        script.append(Hold, Advance, Hold);
+    }
+
+    // Phase D: the middle drum. In a reach or a jackpot it crawls one strip
+    // position per seven frames onto its stop; in a miss it runs out at half
+    // speed from a start taken in the digits' range, so it ends where it may.
+    if (result.outcome == LotteryOutcome::Miss) {
+        const std::int16_t n = roundedSteps(kMissStopBase + kMissStopSpread * random.next());
+        script.rewind(MiddlePosition, wrapValue(kDigitKind, result.middlePosition, -n));
+        for (int i = 0; i < n + 1; ++i) {
+            script.append(Hold, Advance, Hold);
+            script.append(Hold, Hold, Hold);
+        }
+    } else {
+        const std::int16_t n =
+            result.outcome == LotteryOutcome::Jackpot
+                ? static_cast<std::int16_t>(
+                      17 +
+                      state.jackpotStepTable[static_cast<int>(std::floor(4.5 * random.next()))])
+                : roundedSteps(18.0 + 12.0 * random.next());
+        script.rewind(MiddlePosition, wrapValue(kPositionKind, result.middlePosition, -n));
+        for (int i = 0; i < n; ++i) {
+            script.append(Hold, Advance, Hold);
+            script.repeat(6, Hold, Hold, Hold);
+        }
+    }
+
+    // Phase E: everything stands still; a jackpot lights the face meanwhile.
+    if (result.outcome == LotteryOutcome::Jackpot) {
+        for (int i = 1; i <= kJackpotStillFrames; ++i) {
+            const std::int16_t effect = i == 1                        ? ShowJackpotFace
+                                        : i == kJackpotEffectOffFrame ? ShowNormalFace
+                                                                      : NoEffect;
+            script.append(Hold, Hold, Hold, effect);
+        }
+    } else {
+        script.repeat(kOtherStillFrames, Hold, Hold, Hold);
+    }
+
+    script.finish();
+    state.scriptFinished = 0;
+    ++state.totalGames;
+}
+
+} // namespace karamerio

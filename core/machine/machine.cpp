@@ -1,0 +1,44 @@
+#include "core/machine/machine.h"
+
+#include "core/machine/game_composition.h"
+
+namespace karamerio {
+
+void loadMachine(Machine& machine) {
+    fillGlyphTable(machine.tables);
+    machine.tables.colourTable = kSegmentColours;
+    setDefaultSettings(machine.settings);
+    initialiseMachineState(machine.state);
+}
+
+void checkWindowSize(Machine& machine, WindowFrame& frame) {
+    if (frame.isMinimised()) {
+        frame.setCaption(kShortCaption);
+    } else {
+        frame.restoreFixedSize();
+    }
+    machine.resizePending = 0;
+}
+
+void runTick(Machine& machine, UniformSource& random, MachineWindow& window) {
+    if (machine.resizePending != 0) {
+        checkWindowSize(machine, window);
+    }
+    MachineState& state = machine.state;
+    if (state.scriptFinished == 1) {
+        composeGame(state, machine.settings, random, window);
+    }
+    const FrameRow& row = state.frameScript[state.playIndex];
+    if (!window.isMinimised()) {
+        drawDrums(machine.drums, machine.tables, row[LeftDigit], row[MiddlePosition],
+                  row[RightDigit], row[EffectCode], window);
+    }
+    // The event loop runs between ticks, so queued repaints and menu input
+    // are handled before the next frame without a call of our own here.
+    ++state.playIndex;
+    if (state.playIndex >= state.frameCount) {
+        state.scriptFinished = 1;
+    }
+}
+
+} // namespace karamerio

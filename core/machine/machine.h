@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "core/drums/drum_rendering.h"
+#include "core/drums/drum_strip.h"
+#include "core/machine/counter_board.h"
+#include "core/machine/machine_state.h"
+#include "core/machine/uniform_source.h"
+#include "core/settings/machine_settings.h"
+
+namespace karamerio {
+
+inline constexpr std::string_view kTitle = "カラメリオ";
+inline constexpr std::string_view kShortCaption = "カラメ";
+
+// The main window's outer size that the program keeps, in twips.
+inline constexpr int kOuterWidthTwips = 8535;
+inline constexpr int kOuterHeightTwips = 2865;
+// Its client area below the menu bar, in twips.
+inline constexpr int kClientWidthTwips = 8430;
+inline constexpr int kClientHeightTwips = 2175;
+
+// The window around the machine, as far as the machine's rules need it.
+class WindowFrame {
+public:
+    virtual ~WindowFrame() = default;
+    virtual bool isMinimised() const = 0;
+    virtual void setCaption(std::string_view caption) = 0;
+    // Gives the window its fixed size again: height first, then width; its
+    // position stays.
+    virtual void restoreFixedSize() = 0;
+};
+
+// Everything a tick talks to: the counters, the drums and the frame.
+class MachineWindow : public CounterBoard, public DrumSurface, public WindowFrame {};
+
+// The one machine of a run, with its tables and settings. It belongs to the
+// main window and lives as long as it.
+struct Machine {
+    DrumTables tables;
+    MachineSettings settings;
+    MachineState state;
+    DrumDisplay drums = designDrumDisplay();
+    std::int16_t resizePending = 0; // raised by every size or state change
+};
+
+// The machine's part of loading the main window, in this order: the glyph
+// table, the colour table, the default settings, the step table and the
+// counters.
+void loadMachine(Machine& machine);
+
+// The deferred size check: a minimised window gets the short caption (it is
+// never set back), any other its fixed size.
+void checkWindowSize(Machine& machine, WindowFrame& frame);
+
+// One timer tick: the size check if one is pending, a new game if the script
+// has been played out, the frame at playIndex drawn unless the window is
+// minimised, then the cursor advanced.
+void runTick(Machine& machine, UniformSource& random, MachineWindow& window);
+
+} // namespace karamerio

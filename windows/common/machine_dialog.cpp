@@ -1,0 +1,60 @@
+#include "windows/common/machine_dialog.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "windows/common/fonts.h"
+
+namespace karamerio {
+
+MachineDialog::MachineDialog(QWidget* form1, const QString& title, QSize clientSize)
+    : QDialog(form1), form1_(form1) {
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                   Qt::MSWindowsFixedSizeDialogHint);
+    setWindowTitle(title);
+    setFixedSize(clientSize);
+    QPalette grey = palette();
+    grey.setColor(QPalette::Window, QColor(192, 192, 192));
+    setPalette(grey);
+    setAutoFillBackground(true);
+}
+
+QRect MachineDialog::twips(int left, int top, int width, int height) {
+    return {left / 15, top / 15, width / 15, height / 15};
+}
+
+QLabel* MachineDialog::addLabel(const char* name, const QRect& geometry, qreal pointSize,
+                                const QString& text) {
+    auto* label = new QLabel(text, this);
+    label->setObjectName(QLatin1String(name));
+    label->setGeometry(geometry);
+    label->setFont(designFont(kGothicMono, pointSize));
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setAutoFillBackground(true); // the dialog's grey
+    label->setFocusPolicy(Qt::NoFocus);
+    return label;
+}
+
+void MachineDialog::placeAtMainWindow() {
+    if (form1_ != nullptr) {
+        move(form1_->pos()); // outer corner on outer corner
+    }
+}
+
+void MachineDialog::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (openingFocus_ != nullptr) {
+        openingFocus_->setFocus(Qt::OtherFocusReason);
+    }
+}
+
+void MachineDialog::keyPressEvent(QKeyEvent* event) {
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept(); // Esc would reject the dialog
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace karamerio

@@ -1,0 +1,180 @@
+#include "windows/dialogs/form2.h"
+
+#include "core/machine/number_text.h"
+#include "core/settings/machine_settings.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
+
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScrollBar>
+
+namespace karamerio {
+
+namespace {
+
+QScrollBar* addSlider(QWidget* dialog, const char* name, const QRect& geometry,
+                      const SliderRange& range) {
+    auto* slider = new QScrollBar(Qt::Horizontal, dialog);
+    slider->setObjectName(QLatin1String(name));
+    slider->setGeometry(geometry);
+    slider->setRange(range.minimum, range.maximum);
+    slider->setSingleStep(range.arrowStep);
+    slider->setPageStep(range.trackStep);
+    // The value is taken when the thumb is let go (the change handler); while
+    // it is dragged the scroll handler keeps the readout on the thumb.
+    slider->setTracking(false);
+    slider->setFocusPolicy(Qt::StrongFocus);
+    return slider;
+}
+
+QPushButton* addButton(QWidget* dialog, const char* name, const QRect& geometry,
+                       const QString& caption) {
+    auto* button = new QPushButton(caption, dialog);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
+}
+
+// Readout texts: the two probabilities as "1/" and the denominator, the
+// efficiency and the speed as the bare number.
+QString fractionText(int denominator) {
+    return QStringLiteral("1/") + QString::fromStdString(numberText(std::int64_t{denominator}));
+}
+
+QString wholeText(int value) {
+    return QString::fromStdString(numberText(std::int64_t{value}));
+}
+
+} // namespace
+
+Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
+    : MachineDialog(form1, QStringLiteral("カラメリオの設定"), QSize(369, 103)),
+      settings_(settings), timer1_(timer1) {
+
+    QLabel* caption1 =
+        addLabel("Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
+    QLabel* caption2 =
+        addLabel("Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
+    QLabel* caption3 =
+        addLabel("Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
+    QLabel* caption4 =
+        addLabel("Label4", twips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
+    Label5 = addLabel("Label5", twips(1800, 120, 855, 255), 9.75);
+    Label6 = addLabel("Label6", twips(1800, 480, 855, 255), 9.75);
+    Label7 = addLabel("Label7", twips(1800, 840, 855, 195), 9.75);
+    Label8 = addLabel("Label8", twips(1800, 1200, 855, 195), 9.75);
+
+    HScroll1 = addSlider(this, "HScroll1", twips(2820, 60, 1395, 330), kJackpotSlider);
+    HScroll2 = addSlider(this, "HScroll2", twips(2820, 420, 1395, 330), kReachSlider);
+    HScroll3 = addSlider(this, "HScroll3", twips(2820, 780, 1395, 330), kEfficiencySlider);
+    HScroll4 = addSlider(this, "HScroll4", twips(2820, 1140, 1395, 330), kSpeedSlider);
+    Command1 = addButton(this, "Command1", twips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
+    Command2 = addButton(this, "Command2", twips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
+    // Each caption names its slider for a screen reader (labelled-by).
+    caption1->setBuddy(HScroll1);
+    caption2->setBuddy(HScroll2);
+    caption3->setBuddy(HScroll3);
+    caption4->setBuddy(HScroll4);
+    setOpeningFocus(HScroll1);
+    setTabOrder(HScroll1, HScroll2);
+    setTabOrder(HScroll2, HScroll3);
+    setTabOrder(HScroll3, HScroll4);
+    setTabOrder(HScroll4, Command1);
+    setTabOrder(Command1, Command2);
+    for (QScrollBar* slider : {HScroll1, HScroll2, HScroll3, HScroll4}) {
+        slider->installEventFilter(this);
+    }
+
+    connect(HScroll1, &QScrollBar::valueChanged, this, &Form2::HScroll1_Change);
+    connect(HScroll1, &QScrollBar::sliderMoved, this, &Form2::HScroll1_Scroll);
+    connect(HScroll2, &QScrollBar::valueChanged, this, &Form2::HScroll2_Change);
+    connect(HScroll2, &QScrollBar::sliderMoved, this, &Form2::HScroll2_Scroll);
+    connect(HScroll3, &QScrollBar::valueChanged, this, &Form2::HScroll3_Change);
+    connect(HScroll3, &QScrollBar::sliderMoved, this, &Form2::HScroll3_Scroll);
+    connect(HScroll4, &QScrollBar::valueChanged, this, &Form2::HScroll4_Change);
+    connect(HScroll4, &QScrollBar::sliderMoved, this, &Form2::HScroll4_Scroll);
+    connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
+    connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
+
+    Form_Load();
+}
+
+void Form2::Form_Load() {
+    placeAtMainWindow();
+    // Each assignment that moves a slider runs its change handler; the
+    // readouts are written once more at the end, the efficiency as the
+    // value held rather than the slider's whole number.
+    const SliderValues values = sliderValuesFrom(settings_);
+    HScroll1->setValue(values.jackpotDenominator);
+    HScroll2->setValue(values.reachDenominator);
+    HScroll3->setValue(values.spinEfficiency);
+    HScroll4->setValue(values.speedInterval);
+    Label5->setText(fractionText(settings_.jackpotDenominator));
+    Label6->setText(fractionText(values.reachDenominator));
+    Label7->setText(
+        QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));
+    Label8->setText(wholeText(settings_.speedInterval));
+}
+
+bool Form2::eventFilter(QObject* watched, QEvent* event) {
+    // Qt's scroll bars take Up and PageUp towards the minimum, which is right,
+    // but on a horizontal bar they also take Right there. Here the thumb moves
+    // the way the arrow key points.
+    if (event->type() == QEvent::KeyPress) {
+        auto* slider = qobject_cast<QScrollBar*>(watched);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const bool leftOrRight = key->key() == Qt::Key_Left || key->key() == Qt::Key_Right;
+        if (slider != nullptr && leftOrRight &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            const bool towardsMaximum = (key->key() == Qt::Key_Right) != slider->isRightToLeft();
+            slider->triggerAction(towardsMaximum ? QAbstractSlider::SliderSingleStepAdd
+                                                 : QAbstractSlider::SliderSingleStepSub);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void Form2::HScroll1_Change(int value) {
+    Label5->setText(fractionText(value));
+}
+void Form2::HScroll1_Scroll(int position) {
+    Label5->setText(fractionText(position));
+}
+void Form2::HScroll2_Change(int value) {
+    Label6->setText(fractionText(value));
+}
+void Form2::HScroll2_Scroll(int position) {
+    Label6->setText(fractionText(position));
+}
+void Form2::HScroll3_Change(int value) {
+    Label7->setText(wholeText(value));
+}
+void Form2::HScroll3_Scroll(int position) {
+    Label7->setText(wholeText(position));
+}
+void Form2::HScroll4_Change(int value) {
+    Label8->setText(wholeText(value));
+}
+void Form2::HScroll4_Scroll(int position) {
+    Label8->setText(wholeText(position));
+}
+
+void Form2::Command1_Click() {
+    // All four are replaced, moved or not. Timer1 is stopped while the dialog
+    // is open; the menu command starts it again at the new interval.
+    storeSliderValues(settings_,
+                      {HScroll1->value(), HScroll2->value(), HScroll3->value(), HScroll4->value()});
+    timer1_.setInterval(settings_.speedInterval);
+    accept();
+}
+
+void Form2::Command2_Click() {
+    reject();
+}
+
+} // namespace karamerio

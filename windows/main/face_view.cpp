@@ -1,0 +1,64 @@
+#include "windows/main/face_view.h"
+
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+
+namespace karamerio {
+
+namespace {
+
+QPoint pixels(int xTwips, int yTwips) {
+    return QPoint(xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel);
+}
+
+QLine strokeLine(Drum drum, int segment) {
+    const StrokeEnds& ends = kStrokeTwips[static_cast<int>(drum)][segment];
+    return QLine(pixels(ends.x1, ends.y1), pixels(ends.x2, ends.y2));
+}
+
+// 0x00BBGGRR, as the machine's colour table holds them.
+QColor fromBgr(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+} // namespace
+
+FaceView::FaceView(const DrumDisplay& display, const QPixmap& normalFace,
+                   const QPixmap& jackpotFace, QWidget* parent)
+    : QWidget(parent), display_(display), normalFace_(normalFace), jackpotFace_(jackpotFace) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QRect FaceView::strokeRect(Drum drum, int segment) {
+    const QLine line = strokeLine(drum, segment);
+    const int margin = kStrokeWidthPx / 2 + 1;
+    return QRect(line.p1(), line.p2()).normalized().adjusted(-margin, -margin, margin, margin);
+}
+
+void FaceView::paintEvent(QPaintEvent* event) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    // Pixel art is scaled by repeating pixels, never smoothed.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.fillRect(event->rect(), palette().window());
+    painter.drawPixmap(0, 0, display_.face == Face::Jackpot ? jackpotFace_ : normalFace_);
+
+    QPen pen;
+    pen.setWidth(kStrokeWidthPx);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setStyle(Qt::SolidLine);
+    for (int drum = 0; drum < kDrumCount; ++drum) {
+        for (int segment = 0; segment < kSegmentCount; ++segment) {
+            if (!event->region().intersects(strokeRect(static_cast<Drum>(drum), segment))) {
+                continue;
+            }
+            pen.setColor(fromBgr(display_.lineColour[drum][segment]));
+            painter.setPen(pen);
+            painter.drawLine(strokeLine(static_cast<Drum>(drum), segment));
+        }
+    }
+}
+
+} // namespace karamerio

@@ -1,0 +1,282 @@
+#include "windows/main/form1.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenuBar>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "windows/main/face_view.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_close.h"
+#include "windows/main/frame_timer.h"
+
+namespace karamerio {
+
+namespace {
+
+constexpr int px(int twips) {
+    return twips / kTwipsPerPixel;
+}
+
+const QColor kLightGrey(192, 192, 192);
+
+// The counters' rows: top in twips and caption.
+struct CounterRow {
+    int topTwips;
+    const char* caption;
+};
+constexpr std::array<CounterRow, kCounterLabels> kCounterRows = {{
+    {60, "総回転数"},
+    {420, "当たり回数"},
+    {780, "リーチ回数"},
+    {1200, "持ち玉"},
+    {1560, "収支"},
+    {1920, "はまり回数"},
+}};
+
+QString fromUtf8(std::string_view text) {
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+void paintGrey(QWidget* widget) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, kLightGrey);
+    palette.setColor(QPalette::WindowText, Qt::black);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+Form1::Form1(UniformSource* random, QWidget* parent)
+    : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_) {
+    createControls();
+    frameClose_ = std::make_unique<FrameCloseFilter>(*this, [this] { endProgram(); });
+    Form_Load();
+}
+
+Form1::~Form1() = default;
+
+QSize Form1::clientSize() {
+    return QSize(px(kClientWidthTwips), px(kClientHeightTwips));
+}
+
+// The window as it is laid out, before anything of the machine is set.
+void Form1::createControls() {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(fromUtf8(kTitle));
+    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    paintGrey(this);
+
+    Picture1.load(QStringLiteral(":/face_normal.png"));
+    Picture2.load(QStringLiteral(":/face_jackpot.png"));
+
+    face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
+    face_->setObjectName(QStringLiteral("Face"));
+    face_->setFixedSize(clientSize());
+    paintGrey(face_);
+    setCentralWidget(face_);
+
+    for (int k = 0; k < kCounterLabels; ++k) {
+        const int top = px(kCounterRows[k].topTwips);
+        QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
+        caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
+        caption->setGeometry(px(3900), top, px(855), px(255));
+        caption->setFont(designFont(kGothic, 8.25));
+        caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        paintGrey(caption);
+        Label1[k] = caption;
+
+        QLabel* value = new QLabel(QStringLiteral("0"), face_);
+        value->setObjectName(QStringLiteral("Label2_%1").arg(k));
+        value->setGeometry(px(4860), top, px(855), k < 2 ? px(315) : px(255));
+        value->setFont(designFont(kMincho, 9.75));
+        value->setAlignment(Qt::AlignRight | Qt::AlignTop);
+        paintGrey(value);
+        // The caption, for a screen reader that reads the value (its name).
+        value->setAccessibleDescription(caption->text());
+        Label2[k] = value;
+    }
+
+    List1 = new QListWidget(face_);
+    List1->setObjectName(QStringLiteral("List1"));
+    List1->setGeometry(px(5760), 0, px(2655), px(2175));
+    List1->setFont(designFont(kGothicMono, 9.75));
+    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    List1->setSelectionMode(QAbstractItemView::SingleSelection);
+    List1->setUniformItemSizes(true);
+    List1->setFocusPolicy(Qt::StrongFocus);
+    List1->setAccessibleName(QStringLiteral("当たり履歴"));
+
+    menu_end = menuBar()->addAction(QStringLiteral("終了"));
+    menu_env = menuBar()->addAction(QStringLiteral("設定"));
+    menu_hlp = menuBar()->addAction(QStringLiteral("ﾍﾙﾌﾟ"));
+    menu_end->setObjectName(QStringLiteral("menu_end"));
+    menu_env->setObjectName(QStringLiteral("menu_env"));
+    menu_hlp->setObjectName(QStringLiteral("menu_hlp"));
+    connect(menu_end, &QAction::triggered, this, &Form1::menu_end_Click);
+    // The dialogs open from the event loop, once the action has returned: a
+    // screen reader that pressed the command gets its answer at once instead
+    // of waiting for the dialog to close.
+    connect(menu_env, &QAction::triggered, this, &Form1::menu_env_Click, Qt::QueuedConnection);
+    connect(menu_hlp, &QAction::triggered, this, &Form1::menu_hlp_Click, Qt::QueuedConnection);
+
+    // The client area is what the program keeps: the window manager's frame
+    // around it has whatever size the desktop gives it.
+    resize(clientSize().width(), clientSize().height() + menuBar()->sizeHint().height());
+
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    repaintTimer_->setInterval(std::max(1, static_cast<int>(1000.0 / rate)));
+    connect(repaintTimer_, &QTimer::timeout, this, &Form1::flushRepaint);
+
+    // Enabled from the start with an interval of 1 ms; no tick can
+    // run before the event loop does, so Form_Load always comes first.
+    Timer1 = new FrameTimer(this);
+    Timer1->setInterval(1);
+    Timer1->setEnabled(true);
+    connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
+
+    List1->setFocus();
+}
+
+void Form1::Form_Load() {
+    if (random_ == &ownRandom_) {
+        ownRandom_.seedFromClock();
+    }
+    machine_.drums.face = Face::Normal;
+    loadMachine(machine_); // tables, colours, defaults, step table, counters
+
+    if (windowState() == Qt::WindowNoState) {
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        if (screen != nullptr) {
+            // The halves are taken exactly; the pixel grid then takes the
+            // nearest position, halves to even.
+            const QRect area = screen->geometry();
+            const QSize outer = frameGeometry().size();
+            const double left = (area.width() - outer.width()) / 2.0;
+            const double top = (area.height() - outer.height()) / 2.0;
+            move(area.x() + static_cast<int>(std::nearbyint(left)),
+                 area.y() + static_cast<int>(std::nearbyint(top)));
+        }
+    }
+}
+
+void Form1::Timer1_Timer() {
+    runTick(machine_, *random_, *this);
+}
+
+void Form1::resizeEvent(QResizeEvent* event) {
+    QMainWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void Form1::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange) {
+        Form_Resize();
+    }
+}
+
+void Form1::Form_Resize() {
+    machine_.resizePending = 1;
+}
+
+void Form1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    endProgram();
+}
+
+void Form1::menu_end_Click() {
+    endProgram();
+}
+
+// Stops the machine and ends the program at once, mid-game or with a dialog
+// open; nothing is saved.
+void Form1::endProgram() {
+    closing_ = true;
+    Timer1->setEnabled(false);
+    QCoreApplication::quit(); // also ends an open dialog's loop
+}
+
+template <typename Dialog, typename... Args> void Form1::runDialog(Args&... args) {
+    Timer1->setEnabled(false);
+    {
+        Dialog dialog(args..., this);
+        dialog.exec();
+    }
+    if (!closing_) {
+        Timer1->setEnabled(true);
+    }
+}
+
+void Form1::menu_env_Click() {
+    runDialog<Form2>(machine_.settings, *Timer1);
+}
+
+void Form1::menu_hlp_Click() {
+    runDialog<Form3>();
+}
+
+// ---- what the machine asks of the window
+
+void Form1::setCounterText(int label, std::string_view text) {
+    Label2[label]->setText(fromUtf8(text));
+}
+
+void Form1::appendHistoryLine(std::string_view line) {
+    List1->addItem(fromUtf8(line));
+}
+
+void Form1::segmentChanged(Drum drum, int segment) {
+    queueRepaint(FaceView::strokeRect(drum, segment));
+}
+
+void Form1::faceChanged() {
+    queueRepaint(face_->faceRect());
+}
+
+bool Form1::isMinimised() const {
+    return isMinimized();
+}
+
+void Form1::setCaption(std::string_view caption) {
+    setWindowTitle(fromUtf8(caption));
+}
+
+void Form1::restoreFixedSize() {
+    if (isMaximized() || isFullScreen()) {
+        showNormal();
+    }
+    const QSize wanted(clientSize().width(), clientSize().height() + menuBar()->height());
+    if (size() != wanted) {
+        resize(wanted);
+    }
+}
+
+void Form1::queueRepaint(const QRect& rect) {
+    pendingRepaint_ += rect;
+    if (!repaintTimer_->isActive()) {
+        repaintTimer_->start();
+    }
+}
+
+void Form1::flushRepaint() {
+    face_->update(pendingRepaint_);
+    pendingRepaint_ = QRegion();
+}
+
+} // namespace karamerio

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPixmap>
+#include <QRegion>
+
+#include <array>
+#include <memory>
+
+#include "core/machine/machine.h"
+#include "core/machine/uniform_source.h"
+
+class QAction;
+class QLabel;
+class QListWidget;
+class QTimer;
+
+namespace karamerio {
+
+class FaceView;
+class FrameCloseFilter;
+class FrameTimer;
+
+// The main window: the machine's face with its three drums, the six counters,
+// the jackpot history and the menu bar. It owns the one machine of the run
+// and plays it on its timer, one frame a tick.
+//
+// A maximised window (the frame offers no maximise box, but a window manager
+// may maximise anyway) is returned to the normal state with the fixed size
+// on the next tick, like any other size change.
+class Form1 : public QMainWindow, private MachineWindow {
+    Q_OBJECT
+public:
+    // `random` replaces the machine's own generator (tests); without it the
+    // window seeds a Mersenne Twister from the clock.
+    explicit Form1(UniformSource* random = nullptr, QWidget* parent = nullptr);
+    ~Form1() override;
+
+    // What the window's parts are made of, for tests and tools.
+    Machine& machine() { return machine_; }
+    const Machine& machine() const { return machine_; }
+    FrameTimer& timer1() { return *Timer1; }
+    // The area waiting to be repainted: strokes and faces changed since the
+    // last repaint went out.
+    QRegion pendingRepaint() const { return pendingRepaint_; }
+    FaceView* face() const { return face_; }
+
+    // The client area below the menu bar, in pixels.
+    static QSize clientSize();
+
+public Q_SLOTS:
+    void Timer1_Timer();
+    void menu_end_Click();
+    void menu_env_Click();
+    void menu_hlp_Click();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void Form_Load();
+    void Form_Resize();
+    void endProgram();
+    void flushRepaint();
+    void queueRepaint(const QRect& rect);
+    template <typename Dialog, typename... Args> void runDialog(Args&... args);
+
+    // MachineWindow
+    void setCounterText(int label, std::string_view text) override;
+    void appendHistoryLine(std::string_view line) override;
+    void segmentChanged(Drum drum, int segment) override;
+    void faceChanged() override;
+    bool isMinimised() const override;
+    void setCaption(std::string_view caption) override;
+    void restoreFixedSize() override;
+
+    MersenneUniform ownRandom_;
+    UniformSource* random_;
+    Machine machine_;
+
+    QPixmap Picture1; // the normal face
+    QPixmap Picture2; // the jackpot face
+    FaceView* face_ = nullptr;
+    std::array<QLabel*, kCounterLabels> Label1{};
+    std::array<QLabel*, kCounterLabels> Label2{};
+    QListWidget* List1 = nullptr;
+    FrameTimer* Timer1 = nullptr;
+    QAction* menu_end = nullptr;
+    QAction* menu_env = nullptr;
+    QAction* menu_hlp = nullptr;
+
+    // Strokes change colour on every tick; the screen is repainted at most
+    // at its refresh rate, with everything that changed meanwhile.
+    QRegion pendingRepaint_;
+    QTimer* repaintTimer_ = nullptr;
+    std::unique_ptr<FrameCloseFilter> frameClose_;
+    bool closing_ = false;
+};
+
+} // namespace karamerio
