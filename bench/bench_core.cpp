@@ -34,12 +34,12 @@ using Clock = std::chrono::steady_clock;
 // A window that is told everything and does nothing with it.
 class NullWindow final : public MachineWindow {
 public:
-    void setCounterText(int, std::string_view) override {}
+    void setCounterText(Counter, std::string_view) override {}
     void appendHistoryLine(std::string_view) override {}
     void segmentChanged(Drum, int) override {}
     void faceChanged() override {}
     bool isMinimised() const override { return false; }
-    void setCaption(std::string_view) override {}
+    void showShortCaption() override {}
     void restoreFixedSize() override {}
 };
 

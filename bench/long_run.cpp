@@ -105,17 +105,17 @@ private:
 // appends (their count and the latest), and how often the drums change.
 class TallyWindow final : public MachineWindow {
 public:
-    std::array<std::string, kCounterLabels> labels{};
-    std::int64_t labelWrites = 0;
+    std::array<std::string, kCounterCount> counters{};
+    std::int64_t counterWrites = 0;
     std::int64_t historyLines = 0;
     std::string lastHistoryLine;
     std::int64_t segmentChanges = 0;
     std::int64_t faceChanges = 0;
-    std::int64_t frameCalls = 0; // caption or size: no tick here asks for them
+    std::int64_t shellCalls = 0; // caption or size: no tick here asks for them
 
-    void setCounterText(int label, std::string_view text) override {
-        labels[static_cast<std::size_t>(label)].assign(text);
-        ++labelWrites;
+    void setCounterText(Counter counter, std::string_view text) override {
+        counters[static_cast<std::size_t>(counter)].assign(text);
+        ++counterWrites;
     }
     void appendHistoryLine(std::string_view line) override {
         ++historyLines;
@@ -124,8 +124,8 @@ public:
     void segmentChanged(Drum, int) override { ++segmentChanges; }
     void faceChanged() override { ++faceChanges; }
     bool isMinimised() const override { return false; }
-    void setCaption(std::string_view) override { ++frameCalls; }
-    void restoreFixedSize() override { ++frameCalls; }
+    void showShortCaption() override { ++shellCalls; }
+    void restoreFixedSize() override { ++shellCalls; }
 };
 
 // ---- the independent reading of the rules
@@ -242,15 +242,15 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
         // A game was composed in this tick. Its labels were published first,
         // from the games before it.
         const std::int64_t game = t.games + 1;
-        check.expect(window.labels[TotalGamesLabel] == labelText(t.games), "total games label",
+        check.expect(window.counters[TotalGamesCounter] == labelText(t.games), "total games label",
                      game);
-        check.expect(window.labels[JackpotCountLabel] == labelText(t.jackpots), "jackpot label",
+        check.expect(window.counters[JackpotCounter] == labelText(t.jackpots), "jackpot label",
                      game);
-        check.expect(window.labels[ReachCountLabel] == labelText(t.reaches), "reach label", game);
-        check.expect(window.labels[BallsHeldLabel] == labelText(t.balls), "balls label", game);
-        check.expect(window.labels[BalanceLabel] == labelText(balanceFor(t.balls)), "balance label",
+        check.expect(window.counters[ReachCounter] == labelText(t.reaches), "reach label", game);
+        check.expect(window.counters[BallsHeldCounter] == labelText(t.balls), "balls label", game);
+        check.expect(window.counters[BalanceCounter] == labelText(balanceFor(t.balls)), "balance label",
                      game);
-        check.expect(window.labels[GamesSinceJackpotLabel] == labelText(t.gamesSinceJackpot),
+        check.expect(window.counters[GamesSinceJackpotCounter] == labelText(t.gamesSinceJackpot),
                      "games since jackpot label", game);
 
         // The previous game's jackpot, if it was one, got its history line.
@@ -319,7 +319,7 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     const MachineState& state = machine.state;
     const std::int64_t g = t.games;
     check.expect(drawsOutsideComposition == 0, "draws outside composition", g);
-    check.expect(window.frameCalls == 0, "caption or size calls", g);
+    check.expect(window.shellCalls == 0, "caption or size calls", g);
     check.expect(state.totalGames == t.games, "total games", g);
     check.expect(state.jackpotCount == t.jackpots, "jackpots", g);
     check.expect(state.reachCount == t.reaches, "reaches", g);
@@ -329,7 +329,7 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     check.expect(state.gamesSinceJackpotShown == t.gamesSinceJackpot, "games since jackpot", g);
     check.expect(window.historyLines == t.jackpots - (t.lastWasJackpot ? 1 : 0),
                  "history lines against jackpots", g);
-    check.expect(window.labelWrites == kCounterLabels * t.games, "label writes", g);
+    check.expect(window.counterWrites == kCounterCount * t.games, "label writes", g);
     // Every tick showed one frame: the start-up tick, the games played out,
     // and the part of the current one.
     const std::int64_t framesShown =

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstdint>
 
-#include "core/drums/drum_geometry.h"
 #include "core/drums/drum_strip.h"
 
 namespace karamerio {

@@ -17,6 +17,10 @@ enum Segment : int {
 };
 inline constexpr int kSegmentCount = 7;
 
+// The three drums, left to right.
+enum class Drum : int { Left = 0, Middle = 1, Right = 2 };
+inline constexpr int kDrumCount = 3;
+
 // The circular strip: the ten digits in red and in yellow, plus a yellow H
 // (position 4) and a yellow F (position 7).
 inline constexpr int kStripLength = 22;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/drums/drum_strip.h"
 #include "core/drums/start_lottery.h"
 #include "core/machine/number_text.h"
 
@@ -10,8 +11,6 @@ namespace karamerio {
 namespace {
 
 enum Move : bool { Hold = false, Advance = true };
-constexpr int kDigitKind = 0;
-constexpr int kPositionKind = 1;
 
 // Appends frames to the script, each relative to the one before it. The
 // cursor and the last row's drums are kept here, in plain ints, and the
@@ -25,13 +24,13 @@ public:
 
     void append(Move left, Move middle, Move right, std::int16_t effect = NoEffect) {
         if (left) {
-            left_ = wrapValue(kDigitKind, left_, 1);
+            left_ = wrapValue(WrapKind::Digit, left_, 1);
         }
         if (middle) {
-            middle_ = wrapValue(kPositionKind, middle_, 1);
+            middle_ = wrapValue(WrapKind::StripPosition, middle_, 1);
         }
         if (right) {
-            right_ = wrapValue(kDigitKind, right_, 1);
+            right_ = wrapValue(WrapKind::Digit, right_, 1);
         }
         FrameRow& next = row(++count_);
         next[LeftDigit] = static_cast<std::int16_t>(left_);
@@ -72,12 +71,12 @@ std::int16_t roundedSteps(double value) {
 }
 
 void publishStatistics(const MachineState& state, CounterBoard& board) {
-    board.setCounterText(TotalGamesLabel, numberText(state.totalGames));
-    board.setCounterText(JackpotCountLabel, numberText(state.jackpotCount));
-    board.setCounterText(ReachCountLabel, numberText(state.reachCount));
-    board.setCounterText(BallsHeldLabel, numberText(state.ballsHeld));
-    board.setCounterText(BalanceLabel, numberText(balanceOf(state.ballsHeld)));
-    board.setCounterText(GamesSinceJackpotLabel, numberText(state.gamesSinceJackpotShown));
+    board.setCounterText(TotalGamesCounter, numberText(state.totalGames));
+    board.setCounterText(JackpotCounter, numberText(state.jackpotCount));
+    board.setCounterText(ReachCounter, numberText(state.reachCount));
+    board.setCounterText(BallsHeldCounter, numberText(state.ballsHeld));
+    board.setCounterText(BalanceCounter, numberText(balanceOf(state.ballsHeld)));
+    board.setCounterText(GamesSinceJackpotCounter, numberText(state.gamesSinceJackpotShown));
 }
 
 void bookGame(MachineState& state, const MachineSettings& settings, const LotteryResult& result) {
@@ -102,9 +101,11 @@ void bookGame(MachineState& state, const MachineSettings& settings, const Lotter
 
 } // namespace
 
-std::int16_t wrapValue(int kind, int base, int delta) {
+std::int16_t wrapValue(WrapKind kind, int base, int delta) {
     const int sum = base + delta;
-    const int modulus = kind == kDigitKind ? 10 : kind == kPositionKind ? 22 : 0;
+    const int modulus = kind == WrapKind::Digit           ? 10
+                        : kind == WrapKind::StripPosition ? kStripLength
+                                                          : 0;
     if (modulus == 0) {
         return static_cast<std::int16_t>(sum);
     }
@@ -142,7 +143,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
     script.repeat(kFullSpeedFrames, Advance, Advance, Advance);
 
     // Phase B: the left drum slows to half speed and lands on its digit.
-    script.rewind(LeftDigit, wrapValue(kDigitKind, result.leftDigit, -kLeftStopSteps));
+    script.rewind(LeftDigit, wrapValue(WrapKind::Digit, result.leftDigit, -kLeftStopSteps));
     for (int i = 0; i < kLeftStopSteps; ++i) {
         script.append(Advance, Advance, Advance);
         script.append(Hold, Advance, Advance);
@@ -150,7 +151,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
 
     // Phase C: the right drum does the same.
     const std::int16_t k = roundedSteps(kRightStopBase + kRightStopBase * random.next());
-    script.rewind(RightDigit, wrapValue(kDigitKind, result.rightDigit, -k));
+    script.rewind(RightDigit, wrapValue(WrapKind::Digit, result.rightDigit, -k));
     for (int i = 0; i < k; ++i) {
         script.append(Hold, Advance, Advance);
         script.append(Hold, Advance, Hold);
@@ -161,7 +162,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
     // speed from a start taken in the digits' range, so it ends where it may.
     if (result.outcome == LotteryOutcome::Miss) {
         const std::int16_t n = roundedSteps(kMissStopBase + kMissStopSpread * random.next());
-        script.rewind(MiddlePosition, wrapValue(kDigitKind, result.middlePosition, -n));
+        script.rewind(MiddlePosition, wrapValue(WrapKind::Digit, result.middlePosition, -n));
         for (int i = 0; i < n + 1; ++i) {
             script.append(Hold, Advance, Hold);
             script.append(Hold, Hold, Hold);
@@ -170,13 +171,14 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
         const std::int16_t n =
             result.outcome == LotteryOutcome::Jackpot
                 ? static_cast<std::int16_t>(
-                      17 +
-                      state.jackpotStepTable[static_cast<int>(std::floor(4.5 * random.next()))])
-                : roundedSteps(18.0 + 12.0 * random.next());
-        script.rewind(MiddlePosition, wrapValue(kPositionKind, result.middlePosition, -n));
+                      kJackpotSlowStepsBase +
+                      state.jackpotStepTable[static_cast<std::size_t>(
+                          std::floor(kJackpotStepSlots * random.next()))])
+                : roundedSteps(kReachSlowStepsBase + kReachSlowStepsSpread * random.next());
+        script.rewind(MiddlePosition, wrapValue(WrapKind::StripPosition, result.middlePosition, -n));
         for (int i = 0; i < n; ++i) {
             script.append(Hold, Advance, Hold);
-            script.repeat(6, Hold, Hold, Hold);
+            script.repeat(kSlowStepFrames - 1, Hold, Hold, Hold);
         }
     }
 

@@ -12,6 +12,8 @@ namespace karamerio {
 
 // The pace of a game, in drum steps. One step of a drum at half speed takes
 // two frames, a slow step of the middle drum in a reach or jackpot seven.
+inline constexpr int kHalfSpeedStepFrames = 2;
+inline constexpr int kSlowStepFrames = 7;
 inline constexpr int kFullSpeedFrames = 80;
 inline constexpr int kLeftStopSteps = 8;
 // Right stop: k = a + a u rounded, 10..20 steps (20..40 frames), a touch
@@ -22,21 +24,48 @@ inline constexpr double kRightStopBase = 10.0; // a
 // it comes to rest about as quickly as the right drum: nothing is at stake.
 inline constexpr double kMissStopBase = 6.0;    // b
 inline constexpr double kMissStopSpread = 10.0; // c
+// Slow steps of the middle drum: in a jackpot 17 + the step table's element
+// floor(4.5 u) (one of elements 0..4), in a reach 18 + 12 u rounded.
+inline constexpr int kJackpotSlowStepsBase = 17;
+inline constexpr double kJackpotStepSlots = 4.5;
+inline constexpr double kReachSlowStepsBase = 18.0;
+inline constexpr double kReachSlowStepsSpread = 12.0;
 inline constexpr int kJackpotStillFrames = 100;
 inline constexpr int kOtherStillFrames = 50;
 inline constexpr int kJackpotEffectOffFrame = kJackpotStillFrames - 20; // 80th still frame
 inline constexpr int kBallsPerJackpot = 4000;
 
-// The longest game, a jackpot with the most right-drum and middle-drum steps,
-// must end inside the frame table.
-inline constexpr int kLongestGame = kFullSpeedFrames + 2 * kLeftStopSteps +
-                                    2 * static_cast<int>(2 * kRightStopBase) + 7 * (17 + 22) +
-                                    kJackpotStillFrames;
+// The longest game must end inside the frame table: a jackpot with the most
+// right-drum steps and the most slow middle steps the table can give (a reach
+// has fewer slow steps and a miss none, both stand still for less).
+namespace pacing {
+constexpr int mostJackpotSlowSteps() {
+    int most = 0;
+    for (int slot = 0; slot < static_cast<int>(kJackpotStepSlots) + 1; ++slot) {
+        most = kJackpotStepTable[static_cast<std::size_t>(slot)] > most
+                   ? kJackpotStepTable[static_cast<std::size_t>(slot)]
+                   : most;
+    }
+    return kJackpotSlowStepsBase + most;
+}
+} // namespace pacing
+inline constexpr int kMostSlowSteps = pacing::mostJackpotSlowSteps();
+static_assert(kMostSlowSteps >= static_cast<int>(kReachSlowStepsBase + kReachSlowStepsSpread),
+              "a jackpot crawls at least as long as any reach");
+inline constexpr int kLongestGame = kFullSpeedFrames + kHalfSpeedStepFrames * kLeftStopSteps +
+                                    kHalfSpeedStepFrames * static_cast<int>(2 * kRightStopBase) +
+                                    kSlowStepFrames * kMostSlowSteps + kJackpotStillFrames;
 static_assert(kLongestGame <= kFrameRows - 1, "a game must fit the frame table");
 
-// Steps a digit (kind 0, modulus 10) or a strip position (kind 1, modulus 22)
-// by delta; for any other kind the sum is returned unchanged.
-std::int16_t wrapValue(int kind, int base, int delta);
+// What wrapValue wraps a value as.
+enum class WrapKind : int {
+    Digit = 0,         // modulus 10
+    StripPosition = 1, // modulus 22
+    Unwrapped = 2,     // the sum, as it is
+};
+
+// Steps a digit or a strip position by delta, wrapping round its modulus.
+std::int16_t wrapValue(WrapKind kind, int base, int delta);
 
 // The 19-character history line of the latest jackpot, from the jackpot count
 // and the memo: "[No" count(3) " ]" games(5) "   " digit x 3.

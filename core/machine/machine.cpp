@@ -11,11 +11,11 @@ void loadMachine(Machine& machine) {
     initialiseMachineState(machine.state);
 }
 
-void checkWindowSize(Machine& machine, WindowFrame& frame) {
-    if (frame.isMinimised()) {
-        frame.setCaption(kShortCaption);
+void checkWindowSize(Machine& machine, WindowShell& shell) {
+    if (shell.isMinimised()) {
+        shell.showShortCaption();
     } else {
-        frame.restoreFixedSize();
+        shell.restoreFixedSize();
     }
     machine.resizePending = 0;
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string_view>
 
 #include "core/drums/drum_rendering.h"
 #include "core/drums/drum_strip.h"
@@ -12,29 +11,21 @@
 
 namespace karamerio {
 
-inline constexpr std::string_view kTitle = "カラメリオ";
-inline constexpr std::string_view kShortCaption = "カラメ";
-
-// The main window's outer size that the program keeps, in twips.
-inline constexpr int kOuterWidthTwips = 8535;
-inline constexpr int kOuterHeightTwips = 2865;
-// Its client area below the menu bar, in twips.
-inline constexpr int kClientWidthTwips = 8430;
-inline constexpr int kClientHeightTwips = 2175;
-
-// The window around the machine, as far as the machine's rules need it.
-class WindowFrame {
+// The window around the machine (its state, its caption and its size), as
+// far as the machine's rules need it.
+class WindowShell {
 public:
-    virtual ~WindowFrame() = default;
+    virtual ~WindowShell() = default;
     virtual bool isMinimised() const = 0;
-    virtual void setCaption(std::string_view caption) = 0;
+    // The caption a minimised window takes; it is never set back.
+    virtual void showShortCaption() = 0;
     // Gives the window its fixed size again: height first, then width; its
     // position stays.
     virtual void restoreFixedSize() = 0;
 };
 
-// Everything a tick talks to: the counters, the drums and the frame.
-class MachineWindow : public CounterBoard, public DrumSurface, public WindowFrame {};
+// Everything a tick talks to: the counters, the drums and the window.
+class MachineWindow : public CounterBoard, public DrumSurface, public WindowShell {};
 
 // The one machine of a run, with its tables and settings. It belongs to the
 // main window and lives as long as it.
@@ -53,7 +44,7 @@ void loadMachine(Machine& machine);
 
 // The deferred size check: a minimised window gets the short caption (it is
 // never set back), any other its fixed size.
-void checkWindowSize(Machine& machine, WindowFrame& frame);
+void checkWindowSize(Machine& machine, WindowShell& shell);
 
 // One timer tick: the size check if one is pending, a new game if the script
 // has been played out, the frame at playIndex drawn unless the window is

@@ -5,7 +5,7 @@
 namespace karamerio {
 
 void initialiseMachineState(MachineState& state) {
-    state.jackpotStepTable = {6, 10, 14, 18, 22, 0};
+    state.jackpotStepTable = kJackpotStepTable;
     state.totalGames = 0;
     state.jackpotCount = 0;
     state.reachCount = 0;

@@ -24,22 +24,11 @@ enum Effect : std::int16_t { NoEffect = 0, ShowJackpotFace = 1, ShowNormalFace =
 using FrameRow = std::array<std::int16_t, kChannels>;
 using FrameScript = std::array<FrameRow, kFrameRows>;
 
-// The six value labels, in their order on the window.
-enum CounterLabel : int {
-    TotalGamesLabel = 0,
-    JackpotCountLabel = 1,
-    ReachCountLabel = 2,
-    BallsHeldLabel = 3,
-    BalanceLabel = 4,
-    GamesSinceJackpotLabel = 5,
-};
-inline constexpr int kCounterLabels = 6;
-
 // Everything the machine remembers between ticks and between games.
 //
 // The counters are 64-bit: the balls held fall by up to 100 a game, and at a
 // thousand frames a second a 32-bit counter would run out within weeks of an
-// unattended run. Nothing about the labels depends on the width.
+// unattended run. Nothing the window shows depends on the width.
 struct MachineState {
     // Frame 0 is never written: every game starts from three zeros.
     FrameScript frameScript{};
@@ -59,9 +48,13 @@ struct MachineState {
     // feeds a counter, so it is as wide as one); 2 and 3 unused.
     std::array<std::int64_t, 4> historyMemo{};
 
-    // Slow steps of the middle drum in a jackpot: 17 + one of elements 0..4.
+    // Slow steps of the middle drum in a jackpot, past a base: one of
+    // elements 0..4 (see game_composition.h).
     std::array<std::int16_t, 6> jackpotStepTable{};
 };
+
+// The step table a machine starts with; element 5 is never drawn.
+inline constexpr std::array<std::int16_t, 6> kJackpotStepTable = {6, 10, 14, 18, 22, 0};
 
 // The start-up values: the step table and the four booked counters. The rest
 // of the state starts at zero as constructed.

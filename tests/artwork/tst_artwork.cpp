@@ -2,7 +2,9 @@
 // colours, and that the faces fit the machine's strokes, which are drawn over
 // them at run time.
 
-#include "core/drums/drum_geometry.h"
+#include "core/drums/drum_strip.h"
+#include "windows/common/twips.h"
+#include "windows/main/stroke_geometry.h"
 
 #include <QImage>
 #include <QPainter>
@@ -69,10 +71,6 @@ QString at(const QPoint& p) {
     return QStringLiteral("(%1, %2)").arg(p.x()).arg(p.y());
 }
 
-QPoint strokeEnd(int xTwips, int yTwips) {
-    return {xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel};
-}
-
 // The pixels the machine covers when it lights the given strokes: drawn here
 // with the pen the main window uses.
 QImage strokeMask(int drum) {
@@ -82,7 +80,7 @@ QImage strokeMask(int drum) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setPen(QPen(QColor(kWhite), kStrokeWidthPx, Qt::SolidLine, Qt::RoundCap));
     for (const StrokeEnds& s : kStrokeTwips[static_cast<std::size_t>(drum)]) {
-        painter.drawLine(strokeEnd(s.x1, s.y1), strokeEnd(s.x2, s.y2));
+        painter.drawLine(pointFromTwips(s.x1, s.y1), pointFromTwips(s.x2, s.y2));
     }
     return mask;
 }
@@ -306,8 +304,8 @@ private Q_SLOTS:
         QFETCH(int, segment);
         const StrokeEnds s =
             kStrokeTwips[static_cast<std::size_t>(drum)][static_cast<std::size_t>(segment)];
-        const QPoint p1 = strokeEnd(s.x1, s.y1);
-        const QPoint p2 = strokeEnd(s.x2, s.y2);
+        const QPoint p1 = pointFromTwips(s.x1, s.y1);
+        const QPoint p2 = pointFromTwips(s.x2, s.y2);
         QVERIFY(kDigitWindows[static_cast<std::size_t>(drum)].contains(p1));
         QVERIFY(kDigitWindows[static_cast<std::size_t>(drum)].contains(p2));
         const int n = std::max(std::abs(p2.x() - p1.x()), std::abs(p2.y() - p1.y()));

@@ -81,20 +81,20 @@ inline double positionDraw(double x) {
 // asked to do, in order.
 class RecordingWindow final : public MachineWindow {
 public:
-    std::array<std::string, kCounterLabels> labels{"0", "0", "0", "0", "0", "0"};
+    std::array<std::string, kCounterCount> counters{"0", "0", "0", "0", "0", "0"};
     std::vector<std::string> history;
-    std::vector<std::string> calls; // "label", "history", "segment L3", "face", "caption", "size"
-    int labelWrites = 0;
+    std::vector<std::string> calls; // "counter", "history", "segment L3", "face", "caption", "size"
+    int counterWrites = 0;
     int segmentChanges = 0;
     int faceChanges = 0;
     bool minimised = false;
     bool recordCalls = true; // off for long runs, where only counts matter
-    std::string caption{kTitle};
+    bool shortCaption = false; // the window has taken its short caption
 
-    void setCounterText(int label, std::string_view text) override {
-        labels[label] = std::string(text);
-        ++labelWrites;
-        record("label");
+    void setCounterText(Counter counter, std::string_view text) override {
+        counters[counter] = std::string(text);
+        ++counterWrites;
+        record("counter");
     }
     void appendHistoryLine(std::string_view line) override {
         history.emplace_back(line);
@@ -112,8 +112,8 @@ public:
         record("face");
     }
     bool isMinimised() const override { return minimised; }
-    void setCaption(std::string_view text) override {
-        caption = std::string(text);
+    void showShortCaption() override {
+        shortCaption = true;
         record("caption");
     }
     void restoreFixedSize() override { record("size"); }

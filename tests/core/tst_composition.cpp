@@ -88,21 +88,21 @@ private Q_SLOTS:
 };
 
 void TestComposition::wrapValue_data() {
-    QTest::addColumn<int>("kind");
+    QTest::addColumn<WrapKind>("kind");
     QTest::addColumn<int>("base");
     QTest::addColumn<int>("delta");
     QTest::addColumn<int>("result");
-    QTest::newRow("digit forward past 9") << 0 << 9 << 1 << 0;
-    QTest::newRow("digit back past 0") << 0 << 3 << -8 << 5;
-    QTest::newRow("digit back more than a turn") << 0 << 3 << -20 << 3;
-    QTest::newRow("position forward past 21") << 1 << 21 << 1 << 0;
-    QTest::newRow("position back past 0") << 1 << 10 << -18 << 14;
-    QTest::newRow("position back 39 from 0") << 1 << 0 << -39 << 5;
-    QTest::newRow("other kinds are not wrapped") << 2 << 30 << -50 << -20;
+    QTest::newRow("digit forward past 9") << WrapKind::Digit << 9 << 1 << 0;
+    QTest::newRow("digit back past 0") << WrapKind::Digit << 3 << -8 << 5;
+    QTest::newRow("digit back more than a turn") << WrapKind::Digit << 3 << -20 << 3;
+    QTest::newRow("position forward past 21") << WrapKind::StripPosition << 21 << 1 << 0;
+    QTest::newRow("position back past 0") << WrapKind::StripPosition << 10 << -18 << 14;
+    QTest::newRow("position back 39 from 0") << WrapKind::StripPosition << 0 << -39 << 5;
+    QTest::newRow("other kinds are not wrapped") << WrapKind::Unwrapped << 30 << -50 << -20;
 }
 
 void TestComposition::wrapValue() {
-    QFETCH(int, kind);
+    QFETCH(WrapKind, kind);
     QFETCH(int, base);
     QFETCH(int, delta);
     QTEST(static_cast<int>(karamerio::wrapValue(kind, base, delta)), "result");
@@ -122,7 +122,7 @@ void TestComposition::openingRowsFollowTheLeftDigit() {
     QCOMPARE(game.row(96)[LeftDigit], 3);
     QCOMPARE(game.row(96)[MiddlePosition], 8);
     // Row 96's right is rewound k steps from R, here 12 from 3.
-    QCOMPARE(game.row(96)[RightDigit], karamerio::wrapValue(0, 3, -12));
+    QCOMPARE(game.row(96)[RightDigit], karamerio::wrapValue(WrapKind::Digit, 3, -12));
     for (int frame = 81; frame <= 96; frame += 2) {
         QCOMPARE(game.row(frame + 1)[LeftDigit], game.row(frame)[LeftDigit]);
     }
@@ -139,7 +139,7 @@ void TestComposition::reachCrawlsOntoItsStop() {
     // One step every seven frames: 18 steps, 126 frames.
     for (int step = 0; step < 18; ++step) {
         const int stepFrame = phaseD + 7 * step + 1;
-        QCOMPARE(game.row(stepFrame)[MiddlePosition], karamerio::wrapValue(1, 14, step + 1));
+        QCOMPARE(game.row(stepFrame)[MiddlePosition], karamerio::wrapValue(WrapKind::StripPosition, 14, step + 1));
         for (int hold = 1; hold <= 6; ++hold) {
             QCOMPARE(game.drums(stepFrame + hold), game.drums(stepFrame));
         }
@@ -209,8 +209,8 @@ void TestComposition::jackpotLightsTheFaceForEightyFrames() {
 void TestComposition::firstCompositionShowsZerosAndNoHistory() {
     Fixture game;
     game.compose(missOn(1, 2, 3, 10, 10));
-    QCOMPARE(game.board.labelWrites, kCounterLabels);
-    for (const std::string& text : game.board.labels) {
+    QCOMPARE(game.board.counterWrites, kCounterCount);
+    for (const std::string& text : game.board.counters) {
         QCOMPARE(text, std::string(" 0"));
     }
     QVERIFY(game.board.history.empty());
@@ -229,16 +229,16 @@ void TestComposition::jackpotWritesItsLineAtTheNextGame() {
     QCOMPARE(game.state.reachCount, 2);  // the jackpot counts as a reach too
     game.compose(jackpotOn(0, 10, 0));
     QCOMPARE(game.board.history, std::vector<std::string>{"[No  1 ]    3   777"});
-    QCOMPARE(game.board.labels[JackpotCountLabel], std::string(" 1"));
-    QCOMPARE(game.board.labels[GamesSinceJackpotLabel], std::string(" 3"));
+    QCOMPARE(game.board.counters[JackpotCounter], std::string(" 1"));
+    QCOMPARE(game.board.counters[GamesSinceJackpotCounter], std::string(" 3"));
     game.compose(missOn(1, 2, 3, 10, 10));
     QCOMPARE(game.board.history.size(), std::size_t{2});
     QCOMPARE(game.board.history.back(), std::string("[No  2 ]    1   000"));
-    QCOMPARE(game.board.labels[GamesSinceJackpotLabel], std::string(" 1"));
-    QCOMPARE(game.board.labels[TotalGamesLabel], std::string(" 4"));
-    QCOMPARE(game.board.labels[ReachCountLabel], std::string(" 3"));
-    QCOMPARE(game.board.labels[BallsHeldLabel], std::string(" 7928")); // 2 x 4000 - 4 x 18
-    QCOMPARE(game.board.labels[BalanceLabel], std::string(" 19820"));
+    QCOMPARE(game.board.counters[GamesSinceJackpotCounter], std::string(" 1"));
+    QCOMPARE(game.board.counters[TotalGamesCounter], std::string(" 4"));
+    QCOMPARE(game.board.counters[ReachCounter], std::string(" 3"));
+    QCOMPARE(game.board.counters[BallsHeldCounter], std::string(" 7928")); // 2 x 4000 - 4 x 18
+    QCOMPARE(game.board.counters[BalanceCounter], std::string(" 19820"));
 }
 
 void TestComposition::historyLineFields_data() {

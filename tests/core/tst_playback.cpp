@@ -62,13 +62,13 @@ void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
     // Frame 0 over the starting red zeros: nothing visible changes, the
     // labels keep their initial text and the empty script is finished.
     QVERIFY(f.window.calls.empty());
-    QCOMPARE(f.window.labels[0], std::string("0"));
+    QCOMPARE(f.window.counters[0], std::string("0"));
     QCOMPARE(f.machine.state.scriptFinished, 1);
     QCOMPARE(random.taken(), 0);
 
     runTick(f.machine, random, f.window);
     QCOMPARE(f.machine.state.totalGames, 1);
-    QCOMPARE(f.window.labels[0], std::string(" 0"));
+    QCOMPARE(f.window.counters[0], std::string(" 0"));
     QCOMPARE(f.machine.state.playIndex, 1); // frame 0 of the game was shown
     QCOMPARE(f.machine.state.scriptFinished, 0);
 }
@@ -109,7 +109,7 @@ void TestPlayback::sizeCheckComesFirst() {
     runTick(f.machine, random, f.window);
     QVERIFY(f.window.calls.size() > 2);
     QCOMPARE(f.window.calls.front(), std::string("size"));
-    QCOMPARE(f.window.calls[1], std::string("label"));
+    QCOMPARE(f.window.calls[1], std::string("counter"));
     QCOMPARE(f.machine.resizePending, 0);
     f.window.calls.clear();
     runTick(f.machine, random, f.window);
@@ -132,12 +132,12 @@ void TestPlayback::checkWindowSizeByState() {
     checkWindowSize(f.machine, f.window);
     QCOMPARE(f.window.calls, std::vector<std::string>{call.toStdString()});
     QCOMPARE(f.machine.resizePending, 0);
-    QCOMPARE(f.window.caption, std::string(minimised ? kShortCaption : kTitle));
+    QCOMPARE(f.window.shortCaption, minimised);
     // Restoring never brings the full title back.
     f.window.minimised = false;
     f.machine.resizePending = 1;
     checkWindowSize(f.machine, f.window);
-    QCOMPARE(f.window.caption, std::string(minimised ? kShortCaption : kTitle));
+    QCOMPARE(f.window.shortCaption, minimised);
 }
 
 void TestPlayback::minimisedGamesGoOnUndrawn() {
@@ -151,7 +151,7 @@ void TestPlayback::minimisedGamesGoOnUndrawn() {
     QCOMPARE(f.window.segmentChanges, 0);
     QCOMPARE(f.window.faceChanges, 0);
     QVERIFY(f.machine.state.totalGames > 40);
-    QCOMPARE(f.window.labels[TotalGamesLabel], numberText(f.machine.state.totalGames - 1));
+    QCOMPARE(f.window.counters[TotalGamesCounter], numberText(f.machine.state.totalGames - 1));
     // Restored, the next tick draws the current frame.
     f.window.minimised = false;
     const int frame = f.machine.state.playIndex;
@@ -267,7 +267,7 @@ void TestPlayback::longRunKeepsTheCountersRight() {
     QCOMPARE(static_cast<std::int64_t>(f.window.history.size()),
              jackpots - (lastWasJackpot ? 1 : 0));
     // The labels show the games before the current one.
-    QCOMPARE(f.window.labels[BalanceLabel].empty(), false);
+    QCOMPARE(f.window.counters[BalanceCounter].empty(), false);
     QCOMPARE(framesPlayed, static_cast<std::int64_t>(ticks));
 }
 

@@ -1,12 +1,12 @@
 // The settings dialog Form2 and the message dialog Form3: what they show and
 // where, their focus order, how the readouts follow the sliders, and what
-// confirming and cancelling do to the settings and to the machine's timer.
+// confirming and cancelling do to the settings.
 
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
 #include "core/settings/machine_settings.h"
 #include "windows/common/fonts.h"
-#include "windows/main/frame_timer.h"
+#include "windows/common/twips.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -30,9 +30,6 @@ namespace {
 
 const QColor kGrey(192, 192, 192);
 
-QRect twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
-}
 
 enum class Window { Settings, Message };
 enum class Kind { Label, Slider, Button };
@@ -50,40 +47,40 @@ struct Control {
 // Every control of the two dialogs, as laid out in twips.
 const QList<Control>& controlTable() {
     static const QList<Control> table = {
-        {Window::Settings, "Label1", Kind::Label, twips(120, 120, 1215, 255), 9.0, 1,
+        {Window::Settings, "Label1", Kind::Label, rectFromTwips(120, 120, 1215, 255), 9.0, 1,
          QStringLiteral("大当たり確率")},
-        {Window::Settings, "Label2", Kind::Label, twips(120, 480, 1335, 255), 9.0, 1,
+        {Window::Settings, "Label2", Kind::Label, rectFromTwips(120, 480, 1335, 255), 9.0, 1,
          QStringLiteral("リーチ発生確率")},
-        {Window::Settings, "Label3", Kind::Label, twips(120, 840, 1035, 255), 9.0, 1,
+        {Window::Settings, "Label3", Kind::Label, rectFromTwips(120, 840, 1035, 255), 9.0, 1,
          QStringLiteral("回転効率")},
-        {Window::Settings, "Label4", Kind::Label, twips(120, 1200, 1575, 195), 9.0, 1,
+        {Window::Settings, "Label4", Kind::Label, rectFromTwips(120, 1200, 1575, 195), 9.0, 1,
          QStringLiteral("コンピュータ速度")},
-        {Window::Settings, "Label5", Kind::Label, twips(1800, 120, 855, 255), 9.75, 1, {}},
-        {Window::Settings, "Label6", Kind::Label, twips(1800, 480, 855, 255), 9.75, 1, {}},
-        {Window::Settings, "Label7", Kind::Label, twips(1800, 840, 855, 195), 9.75, 1, {}},
-        {Window::Settings, "Label8", Kind::Label, twips(1800, 1200, 855, 195), 9.75, 1, {}},
-        {Window::Settings, "HScroll1", Kind::Slider, twips(2820, 60, 1395, 330), 0, 0, {}},
-        {Window::Settings, "HScroll2", Kind::Slider, twips(2820, 420, 1395, 330), 0, 0, {}},
-        {Window::Settings, "HScroll3", Kind::Slider, twips(2820, 780, 1395, 330), 0, 0, {}},
-        {Window::Settings, "HScroll4", Kind::Slider, twips(2820, 1140, 1395, 330), 0, 0, {}},
-        {Window::Settings, "Command1", Kind::Button, twips(4560, 60, 915, 375), 0, 1,
+        {Window::Settings, "Label5", Kind::Label, rectFromTwips(1800, 120, 855, 255), 9.75, 1, {}},
+        {Window::Settings, "Label6", Kind::Label, rectFromTwips(1800, 480, 855, 255), 9.75, 1, {}},
+        {Window::Settings, "Label7", Kind::Label, rectFromTwips(1800, 840, 855, 195), 9.75, 1, {}},
+        {Window::Settings, "Label8", Kind::Label, rectFromTwips(1800, 1200, 855, 195), 9.75, 1, {}},
+        {Window::Settings, "HScroll1", Kind::Slider, rectFromTwips(2820, 60, 1395, 330), 0, 0, {}},
+        {Window::Settings, "HScroll2", Kind::Slider, rectFromTwips(2820, 420, 1395, 330), 0, 0, {}},
+        {Window::Settings, "HScroll3", Kind::Slider, rectFromTwips(2820, 780, 1395, 330), 0, 0, {}},
+        {Window::Settings, "HScroll4", Kind::Slider, rectFromTwips(2820, 1140, 1395, 330), 0, 0, {}},
+        {Window::Settings, "Command1", Kind::Button, rectFromTwips(4560, 60, 915, 375), 0, 1,
          QStringLiteral("設\u3000定")},
-        {Window::Settings, "Command2", Kind::Button, twips(4560, 480, 915, 375), 0, 1,
+        {Window::Settings, "Command2", Kind::Button, rectFromTwips(4560, 480, 915, 375), 0, 1,
          QStringLiteral("ｷｬﾝｾﾙ")},
-        {Window::Message, "Label1", Kind::Label, twips(2280, 120, 1815, 255), 10.5, 1,
+        {Window::Message, "Label1", Kind::Label, rectFromTwips(2280, 120, 1815, 255), 10.5, 1,
          QStringLiteral("カラメリオ")},
-        {Window::Message, "Label2", Kind::Label, twips(180, 480, 4755, 255), 9.75, 1,
+        {Window::Message, "Label2", Kind::Label, rectFromTwips(180, 480, 4755, 255), 9.75, 1,
          QStringLiteral("ＭＯＲＩＸ似シリーズ第３段をお届けいたします。")},
-        {Window::Message, "Label3", Kind::Label, twips(180, 840, 6195, 435), 9.75, 2,
+        {Window::Message, "Label3", Kind::Label, rectFromTwips(180, 840, 6195, 435), 9.75, 2,
          QStringLiteral("昔の機械なのでつまんないかもしれませんが、パチンコライブラリの末席に加えて"
                         "いただければ大変うれしいです。")},
-        {Window::Message, "Label4", Kind::Label, twips(180, 1320, 6255, 435), 9.75, 2,
+        {Window::Message, "Label4", Kind::Label, rectFromTwips(180, 1320, 6255, 435), 9.75, 2,
          QStringLiteral("メール等で「今後はどんな機種を・・」とよく聞かれますが、私はこういうのを作"
                         "るプロではないのでお約束はできません")},
-        {Window::Message, "Label5", Kind::Label, twips(180, 1860, 6255, 435), 9.75, 2,
+        {Window::Message, "Label5", Kind::Label, rectFromTwips(180, 1860, 6255, 435), 9.75, 2,
          QStringLiteral("でも根っからの、パチ好き、パソ好きですから多分もう１、２本は作ると思います"
                         "(今回みたいに簡単だと何本でも作れるけど・・・)")},
-        {Window::Message, "Command1", Kind::Button, twips(2760, 2400, 1035, 435), 16.5, 1,
+        {Window::Message, "Command1", Kind::Button, rectFromTwips(2760, 2400, 1035, 435), 16.5, 1,
          QStringLiteral("確\u3000認")},
     };
     return table;
@@ -93,13 +90,11 @@ QByteArray rowName(const Control& control) {
     return QByteArray(control.window == Window::Settings ? "Form2 " : "Form3 ") + control.name;
 }
 
-// What the dialogs work on: the main window (they only take its position),
-// the settings as start-up leaves them, and Timer1 at the interval it is
-// created with, stopped, as the menu commands stop it before opening a dialog.
+// What the dialogs work on: the main window (they only take its position)
+// and the settings as start-up leaves them.
 struct Machine {
     QWidget form1;
     MachineSettings settings;
-    FrameTimer timer1;
 
     Machine() {
         setDefaultSettings(settings);
@@ -112,7 +107,7 @@ struct Machine {
 
 std::unique_ptr<QDialog> makeDialog(Window window, Machine& machine) {
     if (window == Window::Settings) {
-        return std::make_unique<Form2>(machine.settings, machine.timer1, &machine.form1);
+        return std::make_unique<Form2>(machine.settings, &machine.form1);
     }
     return std::make_unique<Form3>(&machine.form1);
 }
@@ -133,23 +128,20 @@ struct Snapshot {
     float reachProbability;
     float spinEfficiency;
     std::int16_t speedInterval;
-    int timerInterval;
     bool operator==(const Snapshot&) const = default;
 };
 
 Snapshot snapshot(const Machine& machine) {
     return {machine.settings.jackpotDenominator, machine.settings.reachProbability,
-            machine.settings.spinEfficiency, machine.settings.speedInterval,
-            machine.timer1.interval()};
+            machine.settings.spinEfficiency, machine.settings.speedInterval};
 }
 
 char* toString(const Snapshot& s) {
-    return QTest::toString(QStringLiteral("%1 %2 %3 %4 timer %5")
+    return QTest::toString(QStringLiteral("%1 %2 %3 %4")
                                .arg(s.jackpotDenominator)
                                .arg(double(s.reachProbability), 0, 'g', 9)
                                .arg(double(s.spinEfficiency), 0, 'g', 9)
-                               .arg(s.speedInterval)
-                               .arg(s.timerInterval));
+                               .arg(s.speedInterval));
 }
 
 // The centre of one part (arrow, track on either side of the thumb) of a
@@ -488,7 +480,7 @@ void TestDialogs::sliders() {
     QFETCH(int, arrowStep);
     QFETCH(int, trackStep);
     Machine machine;
-    Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+    Form2 dialog(machine.settings, &machine.form1);
     auto* slider = child<QScrollBar>(dialog, name.toLatin1());
     QVERIFY(slider != nullptr);
     QCOMPARE(slider->minimum(), minimum);
@@ -597,7 +589,7 @@ void TestDialogs::opensFromHeldSettings() {
     QFETCH(QStringList, readouts);
     Machine machine;
     machine.settings = {std::int16_t(jackpot), reach, efficiency, std::int16_t(speed)};
-    Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+    Form2 dialog(machine.settings, &machine.form1);
     QVERIFY(openDialog(dialog));
     const char* const names[] = {"HScroll1", "HScroll2", "HScroll3", "HScroll4"};
     for (int i = 0; i < 4; ++i) {
@@ -658,7 +650,7 @@ void TestDialogs::readoutFollowsSlider() {
     QFETCH(int, value);
     const QByteArray name = slider.toLatin1();
     Machine machine;
-    Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+    Form2 dialog(machine.settings, &machine.form1);
     QVERIFY(openDialog(dialog));
     auto* bar = child<QScrollBar>(dialog, name);
     auto* readout = child<QLabel>(dialog, readoutOf(name.constData()));
@@ -692,7 +684,7 @@ void TestDialogs::readoutFollowsSlider() {
     // Moving a slider stores nothing yet.
     QCOMPARE(machine.settings.jackpotDenominator, std::int16_t(240));
     QCOMPARE(machine.settings.spinEfficiency, 18.5f);
-    QCOMPARE(machine.timer1.interval(), 1);
+    QCOMPARE(machine.settings.speedInterval, std::int16_t(10));
 }
 
 void TestDialogs::readoutFollowsDraggedThumb_data() {
@@ -711,7 +703,7 @@ void TestDialogs::readoutFollowsDraggedThumb() {
     QFETCH(QList<int>, positions);
     const QByteArray name = slider.toLatin1();
     Machine machine;
-    Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+    Form2 dialog(machine.settings, &machine.form1);
     QVERIFY(openDialog(dialog));
     auto* bar = child<QScrollBar>(dialog, name);
     auto* readout = child<QLabel>(dialog, readoutOf(name.constData()));
@@ -729,7 +721,7 @@ void TestDialogs::readoutFollowsDraggedThumb() {
 // The same with the mouse: press on the thumb, drag it to the right in steps.
 void TestDialogs::readoutFollowsMouseDrag() {
     Machine machine;
-    Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+    Form2 dialog(machine.settings, &machine.form1);
     QVERIFY(openDialog(dialog));
     auto* bar = child<QScrollBar>(dialog, "HScroll1");
     auto* readout = child<QLabel>(dialog, "Label5");
@@ -754,9 +746,8 @@ void TestDialogs::readoutFollowsMouseDrag() {
 // The menu command opens the dialog with exec(); "設　定" is clicked once it runs.
 void TestDialogs::confirmUntouchedAfterStartUp() {
     Machine machine;
-    QCOMPARE(machine.timer1.interval(), 1);
     {
-        Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+        Form2 dialog(machine.settings, &machine.form1);
         QTimer::singleShot(0, &dialog, [&dialog] {
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
             QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
@@ -769,10 +760,8 @@ void TestDialogs::confirmUntouchedAfterStartUp() {
     QCOMPARE(machine.settings.reachProbability, 0.2f);
     QCOMPARE(machine.settings.spinEfficiency, 18.0f); // 18.5 rounded, halves to even
     QCOMPARE(machine.settings.speedInterval, std::int16_t(10));
-    QCOMPARE(machine.timer1.interval(), 10);
-    QVERIFY(!machine.timer1.isEnabled()); // the menu command starts it again
 
-    Form2 again(machine.settings, machine.timer1, &machine.form1);
+    Form2 again(machine.settings, &machine.form1);
     QVERIFY(openDialog(again));
     QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), 5);
     QCOMPARE(child<QLabel>(again, "Label6")->text(), QStringLiteral("1/ 5"));
@@ -793,7 +782,7 @@ void TestDialogs::reachReopensAtItself() {
     QFETCH(int, denominator);
     Machine machine;
     {
-        Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+        Form2 dialog(machine.settings, &machine.form1);
         QVERIFY(openDialog(dialog));
         auto* bar = child<QScrollBar>(dialog, "HScroll2");
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -806,7 +795,7 @@ void TestDialogs::reachReopensAtItself() {
         QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
-    Form2 again(machine.settings, machine.timer1, &machine.form1);
+    Form2 again(machine.settings, &machine.form1);
     QVERIFY(openDialog(again));
     QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), denominator);
     QCOMPARE(child<QLabel>(again, "Label6")->text(), readoutText("HScroll2", denominator));
@@ -821,12 +810,11 @@ void TestDialogs::leavingWithoutConfirmKeepsEverything_data() {
 void TestDialogs::leavingWithoutConfirmKeepsEverything() {
     QFETCH(bool, closeBox);
     Machine machine;
-    // Settings that an earlier confirmation left, with Timer1 re-timed.
+    // Settings that an earlier confirmation left.
     storeSliderValues(machine.settings, {300, 7, 25, 40});
-    machine.timer1.setInterval(40);
     const Snapshot before = snapshot(machine);
     {
-        Form2 dialog(machine.settings, machine.timer1, &machine.form1);
+        Form2 dialog(machine.settings, &machine.form1);
         QVERIFY(openDialog(dialog));
         for (const char* name : {"HScroll1", "HScroll2", "HScroll3", "HScroll4"}) {
             auto* bar = child<QScrollBar>(dialog, name);
@@ -844,7 +832,7 @@ void TestDialogs::leavingWithoutConfirmKeepsEverything() {
     }
     QCOMPARE(snapshot(machine), before);
 
-    Form2 again(machine.settings, machine.timer1, &machine.form1);
+    Form2 again(machine.settings, &machine.form1);
     QVERIFY(openDialog(again));
     QCOMPARE(child<QScrollBar>(again, "HScroll1")->value(), 300);
     QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), 7);

@@ -229,7 +229,7 @@ void TestForm1::labelsChangeOnTheSecondTick() {
     w.tick();
     QCOMPARE(valueLabel(w.form, 0)->text(), QStringLiteral("0"));
     w.tick();
-    for (int k = 0; k < kCounterLabels; ++k) {
+    for (int k = 0; k < kCounterCount; ++k) {
         QCOMPARE(valueLabel(w.form, k)->text(), QStringLiteral(" 0"));
     }
 }

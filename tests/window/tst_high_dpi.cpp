@@ -108,9 +108,8 @@ void TestHighDpi::strokesStayCrisp() {
 void TestHighDpi::dialogsKeepTheirLayout() {
     MachineSettings settings;
     setDefaultSettings(settings);
-    FrameTimer timer;
     QWidget owner;
-    Form2 form2(settings, timer, &owner);
+    Form2 form2(settings, &owner);
     form2.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form2));
     QCOMPARE(form2.size(), QSize(369, 103)); // device-independent pixels

@@ -12,7 +12,9 @@
 #include <QTimer>
 #include <QtTest>
 
-#include "core/drums/drum_geometry.h"
+#include "core/drums/drum_strip.h"
+#include "windows/common/twips.h"
+#include "windows/main/stroke_geometry.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
 
@@ -22,7 +24,7 @@ namespace karamerio::testing {
 // whatever its neighbours show.
 inline QPoint strokeMiddle(Drum drum, int segment) {
     const StrokeEnds& e = kStrokeTwips[static_cast<int>(drum)][segment];
-    return QPoint((e.x1 + e.x2) / 2 / kTwipsPerPixel, (e.y1 + e.y2) / 2 / kTwipsPerPixel);
+    return pointFromTwips((e.x1 + e.x2) / 2, (e.y1 + e.y2) / 2);
 }
 
 // What a drum shows in the grabbed face, as "RRR.RRR": R red, Y yellow,

@@ -1,6 +1,8 @@
 #include "tools/artwork/face_art.h"
 
-#include "core/drums/drum_geometry.h"
+#include "core/drums/drum_strip.h"
+#include "windows/common/twips.h"
+#include "windows/main/stroke_geometry.h"
 #include "tools/artwork/canvas.h"
 #include "tools/artwork/palette.h"
 
@@ -30,19 +32,15 @@ constexpr std::array<Box, kDrumCount> kDigitWindows = {{
     {159, 54, 197, 111},
 }};
 
-constexpr QPoint strokeEnd(int xTwips, int yTwips) {
-    return {xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel};
-}
-
 // The decimal point sits level with the bottom bar, a little right of the
 // lower end of the right-hand upright.
 Box decimalPoint(int drum) {
     const StrokeEnds lowerRight = kStrokeTwips[drum][LowerRight];
     const StrokeEnds bottom = kStrokeTwips[drum][BottomBar];
-    const QPoint a = strokeEnd(lowerRight.x1, lowerRight.y1);
-    const QPoint b = strokeEnd(lowerRight.x2, lowerRight.y2);
+    const QPoint a = pointFromTwips(lowerRight.x1, lowerRight.y1);
+    const QPoint b = pointFromTwips(lowerRight.x2, lowerRight.y2);
     const int x = (a.y() > b.y() ? a.x() : b.x()) + 5;
-    const int y = bottom.y1 / kTwipsPerPixel + 1;
+    const int y = pixelsFromTwips(bottom.y1) + 1;
     return {x, y - 3, x + 3, y};
 }
 
@@ -56,7 +54,7 @@ void paintFigureEights(QImage& image, QRgb colour) {
         painter.setPen(QPen(QColor(colour), kStrokeWidthPx, Qt::SolidLine, Qt::RoundCap));
         for (const auto& drum : kStrokeTwips) {
             for (const StrokeEnds& s : drum) {
-                painter.drawLine(strokeEnd(s.x1, s.y1), strokeEnd(s.x2, s.y2));
+                painter.drawLine(pointFromTwips(s.x1, s.y1), pointFromTwips(s.x2, s.y2));
             }
         }
     }

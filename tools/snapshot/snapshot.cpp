@@ -35,7 +35,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     bool ok = form1.grab().save(out.filePath(QStringLiteral("form1.png")));
 
-    karamerio::Form2 form2(form1.machine().settings, form1.timer1(), &form1);
+    karamerio::Form2 form2(form1.machine().settings, &form1);
     form2.show();
     QApplication::processEvents();
     ok = form2.grab().save(out.filePath(QStringLiteral("form2.png"))) && ok;

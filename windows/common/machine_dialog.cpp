@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "windows/common/fonts.h"
+#include "windows/common/grey.h"
 
 namespace karamerio {
 
@@ -14,14 +15,7 @@ MachineDialog::MachineDialog(QWidget* form1, const QString& title, QSize clientS
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(title);
     setFixedSize(clientSize);
-    QPalette grey = palette();
-    grey.setColor(QPalette::Window, QColor(192, 192, 192));
-    setPalette(grey);
-    setAutoFillBackground(true);
-}
-
-QRect MachineDialog::twips(int left, int top, int width, int height) {
-    return {left / 15, top / 15, width / 15, height / 15};
+    paintGrey(this);
 }
 
 QLabel* MachineDialog::addLabel(const char* name, const QRect& geometry, qreal pointSize,

@@ -19,7 +19,6 @@ class MachineDialog : public QDialog {
 protected:
     MachineDialog(QWidget* form1, const QString& title, QSize clientSize);
 
-    static QRect twips(int left, int top, int width, int height);
     // A left-aligned label in "ＭＳ ゴシック" on the dialog's grey.
     QLabel* addLabel(const char* name, const QRect& geometry, qreal pointSize,
                      const QString& text = {});

@@ -3,7 +3,6 @@
 #include "core/machine/number_text.h"
 #include "core/settings/machine_settings.h"
 #include "windows/common/fonts.h"
-#include "windows/main/frame_timer.h"
 
 #include <QKeyEvent>
 #include <QLabel>
@@ -51,29 +50,29 @@ QString wholeText(int value) {
 
 } // namespace
 
-Form2::Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1)
+Form2::Form2(MachineSettings& settings, QWidget* form1)
     : MachineDialog(form1, QStringLiteral("カラメリオの設定"), QSize(369, 103)),
-      settings_(settings), timer1_(timer1) {
+      settings_(settings) {
 
     QLabel* caption1 =
-        addLabel("Label1", twips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
+        addLabel("Label1", rectFromTwips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
     QLabel* caption2 =
-        addLabel("Label2", twips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
+        addLabel("Label2", rectFromTwips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
     QLabel* caption3 =
-        addLabel("Label3", twips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
+        addLabel("Label3", rectFromTwips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
     QLabel* caption4 =
-        addLabel("Label4", twips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
-    Label5 = addLabel("Label5", twips(1800, 120, 855, 255), 9.75);
-    Label6 = addLabel("Label6", twips(1800, 480, 855, 255), 9.75);
-    Label7 = addLabel("Label7", twips(1800, 840, 855, 195), 9.75);
-    Label8 = addLabel("Label8", twips(1800, 1200, 855, 195), 9.75);
+        addLabel("Label4", rectFromTwips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
+    Label5 = addLabel("Label5", rectFromTwips(1800, 120, 855, 255), 9.75);
+    Label6 = addLabel("Label6", rectFromTwips(1800, 480, 855, 255), 9.75);
+    Label7 = addLabel("Label7", rectFromTwips(1800, 840, 855, 195), 9.75);
+    Label8 = addLabel("Label8", rectFromTwips(1800, 1200, 855, 195), 9.75);
 
-    HScroll1 = addSlider(this, "HScroll1", twips(2820, 60, 1395, 330), kJackpotSlider);
-    HScroll2 = addSlider(this, "HScroll2", twips(2820, 420, 1395, 330), kReachSlider);
-    HScroll3 = addSlider(this, "HScroll3", twips(2820, 780, 1395, 330), kEfficiencySlider);
-    HScroll4 = addSlider(this, "HScroll4", twips(2820, 1140, 1395, 330), kSpeedSlider);
-    Command1 = addButton(this, "Command1", twips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
-    Command2 = addButton(this, "Command2", twips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
+    HScroll1 = addSlider(this, "HScroll1", rectFromTwips(2820, 60, 1395, 330), kJackpotSlider);
+    HScroll2 = addSlider(this, "HScroll2", rectFromTwips(2820, 420, 1395, 330), kReachSlider);
+    HScroll3 = addSlider(this, "HScroll3", rectFromTwips(2820, 780, 1395, 330), kEfficiencySlider);
+    HScroll4 = addSlider(this, "HScroll4", rectFromTwips(2820, 1140, 1395, 330), kSpeedSlider);
+    Command1 = addButton(this, "Command1", rectFromTwips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
+    Command2 = addButton(this, "Command2", rectFromTwips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
     // Each caption names its slider for a screen reader (labelled-by).
     caption1->setBuddy(HScroll1);
     caption2->setBuddy(HScroll2);
@@ -165,11 +164,9 @@ void Form2::HScroll4_Scroll(int position) {
 }
 
 void Form2::Command1_Click() {
-    // All four are replaced, moved or not. Timer1 is stopped while the dialog
-    // is open; the menu command starts it again at the new interval.
+    // All four are replaced, moved or not.
     storeSliderValues(settings_,
                       {HScroll1->value(), HScroll2->value(), HScroll3->value(), HScroll4->value()});
-    timer1_.setInterval(settings_.speedInterval);
     accept();
 }
 

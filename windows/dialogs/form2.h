@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/common/machine_dialog.h"
+#include "windows/common/twips.h"
 
 class QLabel;
 class QPushButton;
@@ -8,12 +9,11 @@ class QScrollBar;
 
 namespace karamerio {
 
-class FrameTimer;
 struct MachineSettings;
 
 // The settings dialog "カラメリオの設定": one row per setting, each a caption, a
 // readout of the value and a slider that picks it as a whole number, and the
-// buttons "設　定" (store all four and re-time Timer1) and "ｷｬﾝｾﾙ" (leave
+// buttons "設　定" (store all four) and "ｷｬﾝｾﾙ" (leave
 // without storing). A new dialog is built for every opening, so nothing an
 // earlier, cancelled opening left on the sliders survives.
 //
@@ -27,8 +27,9 @@ class Form2 : public MachineDialog {
 public:
     // Builds the dialog and runs Form_Load: it is placed at form1's top-left
     // corner and its sliders stand at the current settings. Confirming
-    // writes `settings` and sets the interval of `timer1`.
-    Form2(MachineSettings& settings, FrameTimer& timer1, QWidget* form1);
+    // writes `settings` and accepts the dialog; whoever opened it applies
+    // them (the main window re-times its timer).
+    Form2(MachineSettings& settings, QWidget* form1);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -47,7 +48,6 @@ private:
     void Command2_Click();
 
     MachineSettings& settings_;
-    FrameTimer& timer1_;
 
     // Readouts of the jackpot denominator, the reach denominator, the spin
     // efficiency and the speed.

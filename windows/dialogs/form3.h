@@ -1,6 +1,7 @@
 #pragma once
 
 #include "windows/common/machine_dialog.h"
+#include "windows/common/twips.h"
 
 class QPushButton;
 

@@ -4,17 +4,16 @@
 #include <QPainter>
 #include <QPen>
 
+#include "windows/common/twips.h"
+#include "windows/main/stroke_geometry.h"
+
 namespace karamerio {
 
 namespace {
 
-QPoint pixels(int xTwips, int yTwips) {
-    return QPoint(xTwips / kTwipsPerPixel, yTwips / kTwipsPerPixel);
-}
-
 QLine strokeLine(Drum drum, int segment) {
     const StrokeEnds& ends = kStrokeTwips[static_cast<int>(drum)][segment];
-    return QLine(pixels(ends.x1, ends.y1), pixels(ends.x2, ends.y2));
+    return QLine(pointFromTwips(ends.x1, ends.y1), pointFromTwips(ends.x2, ends.y2));
 }
 
 // 0x00BBGGRR, as the machine's colour table holds them.

@@ -15,25 +15,30 @@
 #include "windows/dialogs/form3.h"
 #include "windows/main/face_view.h"
 #include "windows/common/fonts.h"
-#include "windows/main/frame_close.h"
+#include "windows/common/grey.h"
+#include "windows/common/twips.h"
+#include "windows/main/close_request.h"
 #include "windows/main/frame_timer.h"
 
 namespace karamerio {
 
 namespace {
 
-constexpr int px(int twips) {
-    return twips / kTwipsPerPixel;
-}
+const QString kTitle = QStringLiteral("カラメリオ");
+// The caption a minimised window takes.
+const QString kShortCaption = QStringLiteral("カラメ");
 
-const QColor kLightGrey(192, 192, 192);
+// The client area below the menu bar, in twips. (The window's outer size is
+// the window manager's: its frame has whatever size the desktop gives it.)
+constexpr int kClientWidthTwips = 8430;
+constexpr int kClientHeightTwips = 2175;
 
 // The counters' rows: top in twips and caption.
 struct CounterRow {
     int topTwips;
     const char* caption;
 };
-constexpr std::array<CounterRow, kCounterLabels> kCounterRows = {{
+constexpr std::array<CounterRow, kCounterCount> kCounterRows = {{
     {60, "総回転数"},
     {420, "当たり回数"},
     {780, "リーチ回数"},
@@ -46,33 +51,25 @@ QString fromUtf8(std::string_view text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-void paintGrey(QWidget* widget) {
-    QPalette palette = widget->palette();
-    palette.setColor(QPalette::Window, kLightGrey);
-    palette.setColor(QPalette::WindowText, Qt::black);
-    widget->setPalette(palette);
-    widget->setAutoFillBackground(true);
-}
-
 } // namespace
 
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_) {
     createControls();
-    frameClose_ = std::make_unique<FrameCloseFilter>(*this, [this] { endProgram(); });
+    closeRequest_ = std::make_unique<CloseRequestFilter>(*this, [this] { endProgram(); });
     Form_Load();
 }
 
 Form1::~Form1() = default;
 
 QSize Form1::clientSize() {
-    return QSize(px(kClientWidthTwips), px(kClientHeightTwips));
+    return QSize(pixelsFromTwips(kClientWidthTwips), pixelsFromTwips(kClientHeightTwips));
 }
 
 // The window as it is laid out, before anything of the machine is set.
 void Form1::createControls() {
     setObjectName(QStringLiteral("Form1"));
-    setWindowTitle(fromUtf8(kTitle));
+    setWindowTitle(kTitle);
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -87,11 +84,11 @@ void Form1::createControls() {
     paintGrey(face_);
     setCentralWidget(face_);
 
-    for (int k = 0; k < kCounterLabels; ++k) {
-        const int top = px(kCounterRows[k].topTwips);
+    for (int k = 0; k < kCounterCount; ++k) {
+        const int top = pixelsFromTwips(kCounterRows[k].topTwips);
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        caption->setGeometry(px(3900), top, px(855), px(255));
+        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855), pixelsFromTwips(255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         paintGrey(caption);
@@ -99,7 +96,7 @@ void Form1::createControls() {
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
-        value->setGeometry(px(4860), top, px(855), k < 2 ? px(315) : px(255));
+        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855), k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
@@ -110,7 +107,7 @@ void Form1::createControls() {
 
     List1 = new QListWidget(face_);
     List1->setObjectName(QStringLiteral("List1"));
-    List1->setGeometry(px(5760), 0, px(2655), px(2175));
+    List1->setGeometry(pixelsFromTwips(5760), 0, pixelsFromTwips(2655), pixelsFromTwips(2175));
     List1->setFont(designFont(kGothicMono, 9.75));
     List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -212,19 +209,25 @@ void Form1::endProgram() {
     QCoreApplication::quit(); // also ends an open dialog's loop
 }
 
-template <typename Dialog, typename... Args> void Form1::runDialog(Args&... args) {
+template <typename Dialog, typename... Args> int Form1::runDialog(Args&... args) {
     Timer1->setEnabled(false);
+    int result = QDialog::Rejected;
     {
         Dialog dialog(args..., this);
-        dialog.exec();
+        result = dialog.exec();
     }
     if (!closing_) {
         Timer1->setEnabled(true);
     }
+    return result;
 }
 
 void Form1::menu_env_Click() {
-    runDialog<Form2>(machine_.settings, *Timer1);
+    // Confirmed settings take effect here: the new interval starts a new
+    // schedule from now.
+    if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {
+        Timer1->setInterval(machine_.settings.speedInterval);
+    }
 }
 
 void Form1::menu_hlp_Click() {
@@ -233,8 +236,8 @@ void Form1::menu_hlp_Click() {
 
 // ---- what the machine asks of the window
 
-void Form1::setCounterText(int label, std::string_view text) {
-    Label2[label]->setText(fromUtf8(text));
+void Form1::setCounterText(Counter counter, std::string_view text) {
+    Label2[counter]->setText(fromUtf8(text));
 }
 
 void Form1::appendHistoryLine(std::string_view line) {
@@ -253,8 +256,8 @@ bool Form1::isMinimised() const {
     return isMinimized();
 }
 
-void Form1::setCaption(std::string_view caption) {
-    setWindowTitle(fromUtf8(caption));
+void Form1::showShortCaption() {
+    setWindowTitle(kShortCaption);
 }
 
 void Form1::restoreFixedSize() {

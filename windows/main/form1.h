@@ -18,7 +18,7 @@ class QTimer;
 namespace karamerio {
 
 class FaceView;
-class FrameCloseFilter;
+class CloseRequestFilter;
 class FrameTimer;
 
 // The main window: the machine's face with its three drums, the six counters,
@@ -66,15 +66,15 @@ private:
     void endProgram();
     void flushRepaint();
     void queueRepaint(const QRect& rect);
-    template <typename Dialog, typename... Args> void runDialog(Args&... args);
+    template <typename Dialog, typename... Args> int runDialog(Args&... args);
 
     // MachineWindow
-    void setCounterText(int label, std::string_view text) override;
+    void setCounterText(Counter counter, std::string_view text) override;
     void appendHistoryLine(std::string_view line) override;
     void segmentChanged(Drum drum, int segment) override;
     void faceChanged() override;
     bool isMinimised() const override;
-    void setCaption(std::string_view caption) override;
+    void showShortCaption() override;
     void restoreFixedSize() override;
 
     MersenneUniform ownRandom_;
@@ -84,8 +84,8 @@ private:
     QPixmap Picture1; // the normal face
     QPixmap Picture2; // the jackpot face
     FaceView* face_ = nullptr;
-    std::array<QLabel*, kCounterLabels> Label1{};
-    std::array<QLabel*, kCounterLabels> Label2{};
+    std::array<QLabel*, kCounterCount> Label1{};
+    std::array<QLabel*, kCounterCount> Label2{};
     QListWidget* List1 = nullptr;
     FrameTimer* Timer1 = nullptr;
     QAction* menu_end = nullptr;
@@ -96,7 +96,7 @@ private:
     // at its refresh rate, with everything that changed meanwhile.
     QRegion pendingRepaint_;
     QTimer* repaintTimer_ = nullptr;
-    std::unique_ptr<FrameCloseFilter> frameClose_;
+    std::unique_ptr<CloseRequestFilter> closeRequest_;
     bool closing_ = false;
 };
 

@@ -7,18 +7,14 @@
 namespace karamerio {
 
 // Where the 21 strokes of the drums lie on the machine face, in twips from the
-// top-left corner of the main window's client area (15 twips to a pixel).
-// The uprights lean: their upper end lies 30 twips (2 px) right of the lower.
-// The three drums are not exact copies of one another.
-
-enum class Drum : int { Left = 0, Middle = 1, Right = 2 };
-inline constexpr int kDrumCount = 3;
+// top-left corner of the main window's client area. The uprights lean: their
+// upper end lies 30 twips (2 px) right of the lower. The three drums are not
+// exact copies of one another.
 
 struct StrokeEnds {
     int x1, y1, x2, y2;
 };
 
-inline constexpr int kTwipsPerPixel = 15;
 inline constexpr int kStrokeWidthPx = 4;
 
 // [drum][segment]: Line1 (left), Line2 (middle), Line3 (right).

@@ -14,10 +14,10 @@ namespace karamerio {
 // blocks. The main window ends the program on it all the same: this filter
 // watches for that request on X11 and hands it to `onClose`. When no dialog
 // is open it lets the request through to the window's usual close event.
-class FrameCloseFilter : public QAbstractNativeEventFilter {
+class CloseRequestFilter : public QAbstractNativeEventFilter {
 public:
-    FrameCloseFilter(const QWidget& window, std::function<void()> onClose);
-    ~FrameCloseFilter() override;
+    CloseRequestFilter(const QWidget& window, std::function<void()> onClose);
+    ~CloseRequestFilter() override;
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 

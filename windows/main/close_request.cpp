@@ -1,4 +1,4 @@
-#include "windows/main/frame_close.h"
+#include "windows/main/close_request.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -27,7 +27,7 @@ std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
 
 } // namespace
 
-FrameCloseFilter::FrameCloseFilter(const QWidget& window, std::function<void()> onClose)
+CloseRequestFilter::CloseRequestFilter(const QWidget& window, std::function<void()> onClose)
     : window_(window), onClose_(std::move(onClose)) {
     auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
     if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
@@ -41,11 +41,11 @@ FrameCloseFilter::FrameCloseFilter(const QWidget& window, std::function<void()> 
     }
 }
 
-FrameCloseFilter::~FrameCloseFilter() {
+CloseRequestFilter::~CloseRequestFilter() {
     qApp->removeNativeEventFilter(this);
 }
 
-bool FrameCloseFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+bool CloseRequestFilter::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
     if (eventType != "xcb_generic_event_t") {
         return false;
     }
