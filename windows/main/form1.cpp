@@ -205,20 +205,33 @@ void Form1::menu_end_Click() {
 // open; nothing is saved.
 void Form1::endProgram() {
     closing_ = true;
-    Timer1->setEnabled(false);
+    updateTimer();
     QCoreApplication::quit(); // also ends an open dialog's loop
 }
 
+void Form1::holdMachine(Hold reason, bool held) {
+    holds_ = held ? holds_ | reason : holds_ & ~reason;
+    updateTimer();
+}
+
+void Form1::updateTimer() {
+    Timer1->setEnabled(holds_ == 0 && !closing_);
+}
+
+// At most one dialog is open at a time: a second press of a menu command that
+// arrives while a dialog runs (two queued presses of a screen reader or a
+// script) is dropped, so the machine stays frozen until that dialog closes.
 template <typename Dialog, typename... Args> int Form1::runDialog(Args&... args) {
-    Timer1->setEnabled(false);
+    if ((holds_ & DialogOpen) != 0 || closing_) {
+        return QDialog::Rejected;
+    }
+    holdMachine(DialogOpen, true);
     int result = QDialog::Rejected;
     {
         Dialog dialog(args..., this);
         result = dialog.exec();
     }
-    if (!closing_) {
-        Timer1->setEnabled(true);
-    }
+    holdMachine(DialogOpen, false);
     return result;
 }
 

@@ -64,6 +64,12 @@ private:
     void Form_Load();
     void Form_Resize();
     void endProgram();
+
+    // What keeps the machine standing still on its frame: Timer1 runs only
+    // while nothing holds it and the program is not ending.
+    enum Hold : unsigned { DialogOpen = 1u << 0 };
+    void holdMachine(Hold reason, bool held);
+    void updateTimer();
     void flushRepaint();
     void queueRepaint(const QRect& rect);
     template <typename Dialog, typename... Args> int runDialog(Args&... args);
@@ -97,6 +103,7 @@ private:
     QRegion pendingRepaint_;
     QTimer* repaintTimer_ = nullptr;
     std::unique_ptr<CloseRequestFilter> closeRequest_;
+    unsigned holds_ = 0;
     bool closing_ = false;
 };
 
