@@ -12,9 +12,9 @@
 #include <cmath>
 
 #include "../core/support.h"
+#include "window_support.h"
 #include "windows/common/fonts.h"
 #include "windows/main/frame_timer.h"
-#include "window_support.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;
@@ -87,7 +87,11 @@ class TestForm1 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
-    void designValues();
+    void captionFaceAndIcon();
+    void menuCommands();
+    void historyListStartsEmptyWithTheFocus();
+    void centredOnTheScreenAtLoad();
+    void timerStartsAtOneMillisecond();
     void counterRows_data();
     void counterRows();
     void fontsResolveToJapaneseFaces_data();
@@ -108,11 +112,15 @@ void TestForm1::initTestCase() {
     installFontSubstitutions();
 }
 
-void TestForm1::designValues() {
+void TestForm1::captionFaceAndIcon() {
     Window w;
     QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメリオ"));
     QCOMPARE(w.form.face()->size(), QSize(562, 145));
     QVERIFY(!w.form.windowIcon().isNull());
+}
+
+void TestForm1::menuCommands() {
+    Window w;
     QStringList menu;
     for (QAction* action : w.form.menuBar()->actions()) {
         QVERIFY(action->menu() == nullptr); // commands, not drop-downs
@@ -120,17 +128,30 @@ void TestForm1::designValues() {
         menu << action->objectName() + QLatin1Char('=') + action->text();
     }
     QCOMPARE(menu, (QStringList{"menu_end=終了", "menu_env=設定", "menu_hlp=ﾍﾙﾌﾟ"}));
+}
+
+void TestForm1::historyListStartsEmptyWithTheFocus() {
+    Window w;
     auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
     QCOMPARE(list->geometry(), QRect(384, 0, 177, 145));
     QCOMPARE(list->count(), 0);
     QCOMPARE(QApplication::focusWidget(), list);
-    QVERIFY(w.form.timer1().isDriftFree());
-    // Centred on the screen at load: the exact halves, then the nearest
-    // pixel with halves to even.
+}
+
+void TestForm1::centredOnTheScreenAtLoad() {
+    Window w;
+    // The outer frame is centred: the exact halves, then the nearest pixel
+    // with halves to even. (The offscreen platform draws a thin frame too.)
     const QRect screen = w.form.screen()->geometry();
+    const QSize outer = w.form.frameGeometry().size();
     const auto half = [](int room) { return static_cast<int>(std::nearbyint(room / 2.0)); };
-    QCOMPARE(w.form.pos(), screen.topLeft() + QPoint(half(screen.width() - w.form.width()),
-                                                     half(screen.height() - w.form.height())));
+    QTRY_COMPARE(w.form.pos(), screen.topLeft() + QPoint(half(screen.width() - outer.width()),
+                                                         half(screen.height() - outer.height())));
+}
+
+void TestForm1::timerStartsAtOneMillisecond() {
+    Window w;
+    QVERIFY(w.form.timer1().isDriftFree());
     // The timer starts enabled at 1 ms; the default speed of 10 reaches it
     // only through the settings dialog.
     Form1 fresh;

@@ -9,11 +9,11 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include "window_support.h"
+#include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
-#include "windows/common/fonts.h"
 #include "windows/main/frame_timer.h"
-#include "window_support.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;
@@ -93,6 +93,10 @@ void TestStorms::sizeAndStateStormLosesNoTick() {
         switch (random.bounded(6)) {
         case 0:
         case 1:
+            // The window's hints fix its size: lifted, as by whatever forces a
+            // size on it anyway.
+            form.setMinimumSize(0, 0);
+            form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
             form.resize(200 + random.bounded(600), 80 + random.bounded(400));
             break;
         case 2:

@@ -4,10 +4,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QLayout>
 #include <QListWidget>
 #include <QMenuBar>
+#include <QMoveEvent>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -130,8 +133,13 @@ void Form1::createControls() {
     connect(menu_hlp, &QAction::triggered, this, &Form1::menu_hlp_Click, Qt::QueuedConnection);
 
     // The client area is what the program keeps: the window manager's frame
-    // around it has whatever size the desktop gives it.
+    // around it has whatever size the desktop gives it. The menu bar's height
+    // is the style's and the font's, known once the layout has placed it;
+    // the least and the greatest size are then the same, so that window
+    // managers offer neither a maximise box nor resize grips.
     resize(clientSize().width(), clientSize().height() + menuBar()->sizeHint().height());
+    layout()->activate();
+    setFixedSize(fixedSize());
 
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setSingleShot(true);
@@ -158,17 +166,56 @@ void Form1::Form_Load() {
     loadMachine(machine_); // tables, colours, defaults, step table, counters
 
     if (windowState() == Qt::WindowNoState) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        if (screen != nullptr) {
-            // The halves are taken exactly; the pixel grid then takes the
-            // nearest position, halves to even.
-            const QRect area = screen->geometry();
-            const QSize outer = frameGeometry().size();
-            const double left = (area.width() - outer.width()) / 2.0;
-            const double top = (area.height() - outer.height()) / 2.0;
-            move(area.x() + static_cast<int>(std::nearbyint(left)),
-                 area.y() + static_cast<int>(std::nearbyint(top)));
+        centreOnScreen();
+        // Before the window is shown it has no frame yet: the outer size is
+        // the client's. Once the window manager has framed it, the frame's
+        // true size centres it again (see eventFilter).
+        centrePending_ = true;
+    }
+}
+
+// Moves the window so that its outer frame is centred on the screen.
+void Form1::centreOnScreen() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return;
+    }
+    // The halves are taken exactly; the pixel grid then takes the nearest
+    // position, halves to even.
+    const QRect area = screen->geometry();
+    const QSize outer = frameGeometry().size();
+    const double left = (area.width() - outer.width()) / 2.0;
+    const double top = (area.height() - outer.height()) / 2.0;
+    move(area.x() + static_cast<int>(std::nearbyint(left)),
+         area.y() + static_cast<int>(std::nearbyint(top)));
+}
+
+void Form1::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (centrePending_ && windowHandle() != nullptr) {
+        windowHandle()->installEventFilter(this);
+    }
+}
+
+// The first expose comes after the window manager has put its frame around
+// the window (an X11 manager reparents the window before it maps it), so the
+// frame's size is known there.
+bool Form1::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == windowHandle() && event->type() == QEvent::Expose &&
+        windowHandle()->isExposed()) {
+        watched->removeEventFilter(this);
+        if (centrePending_ && windowState() == Qt::WindowNoState) {
+            centreOnScreen();
         }
+        centrePending_ = false;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void Form1::moveEvent(QMoveEvent* event) {
+    QMainWindow::moveEvent(event);
+    if (windowState() == Qt::WindowNoState) {
+        normalPosition_ = pos();
     }
 }
 
@@ -273,11 +320,22 @@ void Form1::showShortCaption() {
     setWindowTitle(kShortCaption);
 }
 
+// The client area plus the menu bar as it is laid out now.
+QSize Form1::fixedSize() const {
+    return QSize(clientSize().width(), clientSize().height() + menuBar()->height());
+}
+
 void Form1::restoreFixedSize() {
     if (isMaximized() || isFullScreen()) {
         showNormal();
+        move(normalPosition_); // where it stood, not the corner it was pushed to
     }
-    const QSize wanted(clientSize().width(), clientSize().height() + menuBar()->height());
+    // The menu bar's height can change (a font or style change): the hints
+    // follow it.
+    const QSize wanted = fixedSize();
+    if (minimumSize() != wanted || maximumSize() != wanted) {
+        setFixedSize(wanted);
+    }
     if (size() != wanted) {
         resize(wanted);
     }

@@ -25,9 +25,11 @@ class FrameTimer;
 // the jackpot history and the menu bar. It owns the one machine of the run
 // and plays it on its timer, one frame a tick.
 //
-// A maximised window (the frame offers no maximise box, but a window manager
-// may maximise anyway) is returned to the normal state with the fixed size
-// on the next tick, like any other size change.
+// The window has fixed-size hints (its least and greatest size are the same),
+// so window managers offer no maximise box and no resize grips. A window
+// manager may change the size or maximise anyway: the window is returned to
+// the normal state with the fixed size, where it stood, on the next tick,
+// like any other size change.
 class Form1 : public QMainWindow, private MachineWindow {
     Q_OBJECT
 public:
@@ -58,12 +60,17 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void Form_Load();
     void Form_Resize();
     void endProgram();
+    QSize fixedSize() const;
+    void centreOnScreen();
 
     // What keeps the machine standing still on its frame: Timer1 runs only
     // while nothing holds it and the program is not ending.
@@ -105,6 +112,11 @@ private:
     std::unique_ptr<CloseRequestFilter> closeRequest_;
     unsigned holds_ = 0;
     bool closing_ = false;
+    // Centred again once the window manager's frame is known (first expose).
+    bool centrePending_ = false;
+    // Where the outer frame stood while the window was last in the normal
+    // state: a forced maximise returns there, not to the screen's corner.
+    QPoint normalPosition_;
 };
 
 } // namespace karamerio
