@@ -235,6 +235,7 @@ private Q_SLOTS:
     void sliders();
     void focusOrder_data();
     void focusOrder();
+    void focusIsVisibleAfterTab();
     void opensAtForm1_data();
     void opensAtForm1();
 
@@ -528,6 +529,45 @@ void TestDialogs::focusOrder() {
     for (QPushButton* button : dialog->findChildren<QPushButton*>()) {
         QVERIFY(!button->isDefault());
     }
+}
+
+// After Tab a user sees which slider has the focus: the slider that took it
+// looks different, the one that lost it looks as before, and no control has
+// moved.
+void TestDialogs::focusIsVisibleAfterTab() {
+    Machine machine;
+    Form2 dialog(machine.settings, &machine.form1);
+    QVERIFY(openDialog(dialog));
+    QList<QRect> geometries;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        geometries << widget->geometry();
+    }
+    auto* first = child<QScrollBar>(dialog, "HScroll1");
+    auto* second = child<QScrollBar>(dialog, "HScroll2");
+    auto* third = child<QScrollBar>(dialog, "HScroll3");
+    const auto grab = [&] { return dialog.grab().toImage().convertToFormat(QImage::Format_RGB32); };
+    const auto part = [](const QImage& image, const QWidget* widget) {
+        // The slider and the pixels around it.
+        return image.copy(widget->geometry().adjusted(-2, -2, 2, 2));
+    };
+    const QImage before = grab();
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), second);
+    const QImage focused = grab();
+    QVERIFY2(part(focused, second) != part(before, second), "no focus shown on HScroll2");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), third);
+    const QImage moved = grab();
+    QCOMPARE(part(moved, second), part(before, second));
+    QVERIFY2(part(moved, third) != part(before, third), "no focus shown on HScroll3");
+    // The first slider never showed a focus taken without the keyboard, and
+    // shows none now.
+    QCOMPARE(part(moved, first), part(before, first));
+    QList<QRect> after;
+    for (QWidget* widget : dialog.findChildren<QWidget*>()) {
+        after << widget->geometry();
+    }
+    QCOMPARE(after, geometries);
 }
 
 void TestDialogs::opensAtForm1_data() {

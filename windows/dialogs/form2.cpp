@@ -6,16 +6,41 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QStyleOptionFocusRect>
 
 namespace karamerio {
 
 namespace {
 
+// A scroll bar that shows the keyboard focus. The styles draw none on a
+// scroll bar, so a user who tabs through the dialog could not tell which
+// slider the arrow keys move: this one draws the style's own focus rectangle
+// inside its edges, where the style asks for it (after a focus change by
+// the keyboard), without taking any room from the layout.
+class FocusShowingSlider final : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+
+protected:
+    void paintEvent(QPaintEvent* event) override {
+        QScrollBar::paintEvent(event);
+        if (!hasFocus()) {
+            return;
+        }
+        QStyleOptionFocusRect option;
+        option.initFrom(this);
+        option.backgroundColor = palette().color(QPalette::Window);
+        QPainter painter(this);
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &painter, this);
+    }
+};
+
 QScrollBar* addSlider(QWidget* dialog, const char* name, const QRect& geometry,
                       const SliderRange& range) {
-    auto* slider = new QScrollBar(Qt::Horizontal, dialog);
+    auto* slider = new FocusShowingSlider(Qt::Horizontal, dialog);
     slider->setObjectName(QLatin1String(name));
     slider->setGeometry(geometry);
     slider->setRange(range.minimum, range.maximum);
