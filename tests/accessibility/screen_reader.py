@@ -4,8 +4,8 @@
 Starts the program given as the only argument, finds it on the accessibility
 bus and reads and drives it through the accessibility interfaces alone: the
 menu commands, the counters with their captions, the jackpot history, the
-settings dialog with its sliders and buttons, the message dialog, and at last
-the quit command, after which the program must end with status 0.
+settings dialog with its sliders and buttons, the message dialog, presses of
+the menu commands sent back to back, and at last the quit command, after which the program must end with status 0.
 
 Needs an X display, a session bus with the accessibility bus on it (run it
 under dbus-run-session) and QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1. Prints one
@@ -167,6 +167,15 @@ class ActionSender:
                       "DoAction", GLib.Variant("(i)", (index,)), None,
                       Gio.DBusCallFlags.NO_AUTO_START, -1, None, None, None)
         self.bus.flush_sync(None)
+
+    def round_trip(self, accessible):
+        """Reads a property over the connection the presses went on: the
+        program handles one connection's calls in order, so once this answer
+        is back every press sent before it has been handled."""
+        self.bus.call_sync(accessible.app.bus_name, accessible.path,
+                           "org.freedesktop.DBus.Properties", "Get",
+                           GLib.Variant("(ss)", ("org.a11y.atspi.Accessible", "Name")),
+                           None, Gio.DBusCallFlags.NO_AUTO_START, int(STEP_TIMEOUT * 1000), None)
 
 
 def find_application(program):
@@ -372,6 +381,47 @@ def set_slider(dlg, caption, value, readout):
           % (caption, value_interface.currentValue, value))
 
 
+def open_dialogs(app):
+    return [c.get_name() for c in children(app)
+            if c is not None and c.get_role() == pyatspi.ROLE_DIALOG]
+
+
+def check_presses_back_to_back(sender, app, frame, commands, counters, program,
+                               command, times, title, close_button):
+    """Presses a menu command `times` times without waiting for anything in
+    between, as a script or an impatient user of a screen reader may: one
+    dialog opens, the machine stands still until it is closed, and then it
+    plays on with no dialog left."""
+    for _ in range(times):
+        sender.send(*commands[command])
+    first = dialog(app, title, program)
+    sender.round_trip(frame)  # every press has reached the program
+    stopped_at = games(counters)
+    # The presses after the first are queued behind it; give any further
+    # dialog the time to appear, and the machine the time to play on.
+    deadline = time.monotonic() + 1.0
+    most = 0
+    while time.monotonic() < deadline:
+        most = max(most, len(open_dialogs(app)))
+        time.sleep(POLL)
+    check(most == 1, "%d presses of %s opened %d dialogs at once (%s)"
+          % (times, command, most, open_dialogs(app)))
+    check(games(counters) == stopped_at,
+          "the machine played on behind the dialog of %d presses of %s (%s, %s)"
+          % (times, command, stopped_at, games(counters)))
+    press_button(first, close_button)
+    wait_dialog_closed(app, title, program)
+    check(open_dialogs(app) == [], "dialogs left open after closing the one of %d presses of %s: "
+          "%s" % (times, command, open_dialogs(app)))
+    wait_for("the machine to play again after the dialog of %d presses of %s" % (times, command),
+             lambda: (games(counters) or 0) > stopped_at and not open_dialogs(app),
+             program=program)
+    check(open_dialogs(app) == [], "a dialog opened after the last one of %d presses of %s "
+          "closed: %s" % (times, command, open_dialogs(app)))
+    note("%d presses of %s: one dialog, the machine held at %s games until it closed"
+         % (times, command, stopped_at))
+
+
 def run(program_path):
     require(os.access(program_path, os.X_OK), "no program to run at %s" % program_path)
     Atspi.set_timeout(STEP_TIMEOUT * 1000, START_TIMEOUT * 1000)
@@ -403,6 +453,13 @@ def run(program_path):
         check_message_dialog(message)
         press_button(message, CONFIRM_BUTTON)
         wait_dialog_closed(app, MESSAGE_TITLE, program)
+
+        # Presses back to back, two and ten of each command.
+        for command, title, close_button in (("設定", SETTINGS_TITLE, CANCEL_BUTTON),
+                                             ("ﾍﾙﾌﾟ", MESSAGE_TITLE, CONFIRM_BUTTON)):
+            for times in (2, 10):
+                check_presses_back_to_back(sender, app, frame, commands, counters, program,
+                                           command, times, title, close_button)
 
         # Make jackpots frequent and games quick, through the sliders, to
         # see the history list fill: the least jackpot denominator, the

@@ -12,11 +12,11 @@
 
 #include "../core/support.h"
 
+#include "window_support.h"
+#include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
-#include "windows/common/fonts.h"
 #include "windows/main/frame_timer.h"
-#include "window_support.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;
@@ -52,6 +52,8 @@ private Q_SLOTS:
     void initTestCase();
     void dialogsFreezeTheMachine_data();
     void dialogsFreezeTheMachine();
+    void pressesBackToBackOpenOneDialog_data();
+    void pressesBackToBackOpenOneDialog();
     void confirmingSetsTheTimerToTheSpeed();
     void slowSpeedSlowsThePlay();
     void cancelAfterMovingChangesNothing();
@@ -101,6 +103,83 @@ void TestMenu::dialogsFreezeTheMachine() {
     QCOMPARE(snapshot(form), before);
     QTRY_VERIFY(form.machine().state.playIndex != before.playIndex);
     QVERIFY(form.machine().state.totalGames - before.games <= 1);
+}
+
+namespace {
+
+QList<QDialog*> openDialogs() {
+    QList<QDialog*> dialogs;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QDialog*>(widget);
+            dialog != nullptr && dialog->isVisible()) {
+            dialogs << dialog;
+        }
+    }
+    return dialogs;
+}
+
+} // namespace
+
+void TestMenu::pressesBackToBackOpenOneDialog_data() {
+    QTest::addColumn<QStringList>("presses");
+    QTest::addColumn<QString>("closeWith");
+    QTest::newRow("設定 twice") << QStringList(2, "menu_env") << "Command2";
+    QTest::newRow("設定 ten times") << QStringList(10, "menu_env") << "Command2";
+    QTest::newRow("ﾍﾙﾌﾟ twice") << QStringList(2, "menu_hlp") << "Command1";
+    QTest::newRow("ﾍﾙﾌﾟ ten times") << QStringList(10, "menu_hlp") << "Command1";
+    QStringList both;
+    for (int i = 0; i < 5; ++i) {
+        both << "menu_env"
+             << "menu_hlp";
+    }
+    QTest::newRow("設定 and ﾍﾙﾌﾟ, five times each") << both << "Command2";
+}
+
+// Presses that arrive together (a screen reader's or a script's, sent
+// without waiting) are all queued before the first dialog opens: one dialog
+// opens, the machine stands still until it closes, and then it plays on with
+// no dialog left.
+void TestMenu::pressesBackToBackOpenOneDialog() {
+    QFETCH(QStringList, presses);
+    QFETCH(QString, closeWith);
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.machine().state.totalGames >= 1);
+    // If a second dialog opened anyway, it would block the test: close every
+    // dialog after a while so that the fault shows as a failure, not a hang.
+    QTimer rescue;
+    rescue.setInterval(10000);
+    connect(&rescue, &QTimer::timeout, [] {
+        for (QDialog* dialog : openDialogs()) {
+            dialog->reject();
+        }
+    });
+    rescue.start();
+    // The last press goes through whileOpen; the first one opens the dialog.
+    for (qsizetype i = 0; i + 1 < presses.size(); ++i) {
+        menuAction(form, presses[i].toLatin1().constData())->trigger();
+    }
+    Snapshot before{};
+    int dialogsSeen = 0;
+    whileOpen<QDialog>(form, presses.last().toLatin1().constData(), [&](QDialog& dialog) {
+        before = snapshot(form);
+        // Let every queued press run.
+        for (int i = 0; i < 20; ++i) {
+            QCoreApplication::processEvents();
+        }
+        dialogsSeen = int(openDialogs().size());
+        QVERIFY(!form.timer1().isEnabled());
+        QCOMPARE(snapshot(form), before);
+        click(dialog, closeWith.toLatin1().constData());
+    });
+    QCOMPARE(dialogsSeen, 1);
+    for (int i = 0; i < 20; ++i) {
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(openDialogs().isEmpty());
+    QVERIFY(form.timer1().isEnabled());
+    QTRY_VERIFY(form.machine().state.playIndex != before.playIndex);
 }
 
 void TestMenu::confirmingSetsTheTimerToTheSpeed() {
