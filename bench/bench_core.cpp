@@ -25,11 +25,13 @@
 #include "core/machine/machine_state.h"
 #include "core/machine/uniform_source.h"
 #include "core/settings/machine_settings.h"
+#include "tests/support/draws.h"
 
 namespace {
 
 using namespace karamerio;
 using Clock = std::chrono::steady_clock;
+using karamerio::testing::uFor;
 
 // A window that is told everything and does nothing with it.
 class NullWindow final : public MachineWindow {
@@ -61,11 +63,6 @@ private:
 };
 
 enum class Kind { Jackpot, Reach, Miss, Mixed };
-
-// A value u for which scale * u, rounded, is `target` (a whole number).
-double uFor(double scale, int target) {
-    return static_cast<double>(target) / scale;
-}
 
 // The draws of ten games of one outcome at the jackpot denominator D, in the
 // order composition takes them: the lottery's r and its digits, then the right

@@ -8,32 +8,17 @@
 // appearing when the lines no longer fit.
 
 #include <QApplication>
-#include <QFile>
 #include <QListWidget>
 
 #include <cstdio>
 #include <string>
 
 #include "core/machine/game_composition.h"
+#include "tests/support/resident_size.h"
 #include "windows/common/fonts.h"
 #include "windows/main/form1.h"
 
-namespace {
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
-
-} // namespace
+using karamerio::testing::residentKiB;
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);

@@ -1,6 +1,6 @@
 // A long unattended run of the machine's core: tens of millions of ticks at
 // the fastest settings and at the defaults, every game checked against an
-// independent tally kept here.
+// independent tally (the tests' OutcomeTally, tests/support/).
 //
 //   long_run [TICKS]        TICKS per run, default 50000000 (5e7 is accepted)
 //
@@ -31,10 +31,17 @@
 #include "core/machine/machine_state.h"
 #include "core/machine/uniform_source.h"
 #include "core/settings/machine_settings.h"
+#include "tests/support/outcome_tally.h"
+#include "tests/support/recording_uniform.h"
+#include "tests/support/recording_window.h"
 
 namespace {
 
 using namespace karamerio;
+using karamerio::testing::balanceFor;
+using karamerio::testing::OutcomeTally;
+using karamerio::testing::RecordingUniform;
+using karamerio::testing::RecordingWindow;
 
 // Counts mismatches and prints the first few of them.
 class Checker {
@@ -57,77 +64,6 @@ private:
     std::int64_t failures_ = 0;
 };
 
-// Passes the generator's values through and keeps those of the current tick.
-class RecordingUniform final : public UniformSource {
-public:
-    explicit RecordingUniform(UniformSource& source) : source_(source) {}
-    double next() override {
-        const double value = source_.next();
-        if (count_ < drawn_.size()) {
-            drawn_[count_] = value;
-        }
-        ++count_;
-        return value;
-    }
-    void clear() { count_ = 0; }
-    std::size_t count() const { return count_; }
-    bool overflowed() const { return count_ > drawn_.size(); }
-    double at(std::size_t i) const { return drawn_[i]; }
-
-private:
-    UniformSource& source_;
-    std::array<double, 16> drawn_{};
-    std::size_t count_ = 0;
-};
-
-// Hands out recorded values once, in order; running out is a fault.
-class ReplayUniform final : public UniformSource {
-public:
-    explicit ReplayUniform(const RecordingUniform& recorded) : recorded_(recorded) {}
-    double next() override {
-        if (taken_ >= recorded_.count()) {
-            ++taken_;
-            ranOut_ = true;
-            return 0.0;
-        }
-        return recorded_.at(taken_++);
-    }
-    std::size_t taken() const { return taken_; }
-    bool ranOut() const { return ranOut_; }
-
-private:
-    const RecordingUniform& recorded_;
-    std::size_t taken_ = 0;
-    bool ranOut_ = false;
-};
-
-// Keeps what the machine publishes: the label texts, the history lines it
-// appends (their count and the latest), and how often the drums change.
-class TallyWindow final : public MachineWindow {
-public:
-    std::array<std::string, kCounterCount> counters{};
-    std::int64_t counterWrites = 0;
-    std::int64_t historyLines = 0;
-    std::string lastHistoryLine;
-    std::int64_t segmentChanges = 0;
-    std::int64_t faceChanges = 0;
-    std::int64_t shellCalls = 0; // caption or size: no tick here asks for them
-
-    void setCounterText(Counter counter, std::string_view text) override {
-        counters[static_cast<std::size_t>(counter)].assign(text);
-        ++counterWrites;
-    }
-    void appendHistoryLine(std::string_view line) override {
-        ++historyLines;
-        lastHistoryLine.assign(line);
-    }
-    void segmentChanged(Drum, int) override { ++segmentChanges; }
-    void faceChanged() override { ++faceChanges; }
-    bool isMinimised() const override { return false; }
-    void showShortCaption() override { ++shellCalls; }
-    void restoreFixedSize() override { ++shellCalls; }
-};
-
 // ---- the independent reading of the rules
 
 // A signed whole number as the labels show it: a space before a number that
@@ -145,19 +81,6 @@ std::string rightAligned(const std::string& text, std::size_t width) {
         return text.substr(text.size() - width);
     }
     return std::string(width - text.size(), ' ') + text;
-}
-
-// Balls after one game: held - cost, rounded to the nearest whole ball with
-// halves to even. In long double (64-bit mantissa), exact at any count a run
-// reaches.
-std::int64_t ballsAfterGame(std::int64_t held, float cost) {
-    const long double exact = static_cast<long double>(held) - static_cast<long double>(cost);
-    return static_cast<std::int64_t>(std::nearbyintl(exact));
-}
-
-// 2.5 yen a ball, the fraction dropped towards zero.
-std::int64_t balanceFor(std::int64_t balls) {
-    return static_cast<std::int64_t>(std::truncl(static_cast<long double>(balls) * 2.5L));
 }
 
 // The shares of the outcomes that the lottery's rule gives: r = D u rounded
@@ -184,25 +107,18 @@ Shares expectedShares(const MachineSettings& settings) {
     return shares;
 }
 
-struct Tally {
+// What the run saw besides the outcomes (those are the OutcomeTally's).
+struct RunFigures {
     std::int64_t ticks = 0;
-    std::int64_t games = 0;
-    std::int64_t jackpots = 0;
-    std::int64_t reaches = 0; // jackpots included, as the machine counts them
-    std::int64_t misses = 0;
-    std::int64_t balls = 0;
-    std::int64_t gamesSinceJackpot = 0; // the game after a jackpot is the first
-    std::int64_t framesOfGames = 0;     // frame counts of the games composed
+    std::int64_t framesOfGames = 0; // frame counts of the games composed
     std::int64_t longestScript = 0;
     std::int64_t shortestScript = kFrameRows;
     std::int64_t mostBalls = 0;
     std::int64_t fewestBalls = 0;
-    bool lastWasJackpot = false;
-    std::int16_t lastJackpotDigit = 0;
 };
 
 struct RunResult {
-    Tally tally;
+    std::int64_t ticks = 0;
     double seconds = 0.0;
     std::int64_t failures = 0;
 };
@@ -217,9 +133,11 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     MersenneUniform generator;
     generator.seed(seed);
     RecordingUniform random(generator);
-    TallyWindow window;
+    RecordingWindow window;
+    window.recordCalls = false;
     Checker check;
-    Tally t;
+    OutcomeTally t(settings);
+    RunFigures run;
     std::int64_t drawsOutsideComposition = 0;
 
     std::printf("%s: D = %d, p = %.9g, efficiency %.9g, seed %" PRIu64 ", %" PRId64 " ticks\n",
@@ -230,12 +148,12 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t i = 0; i < ticks; ++i) {
         const bool composing = machine.state.scriptFinished == 1;
-        const std::int64_t historyBefore = window.historyLines;
+        const std::size_t historyBefore = window.history.size();
         random.clear();
         runTick(machine, random, window);
-        ++t.ticks;
+        ++run.ticks;
         if (!composing) {
-            drawsOutsideComposition += static_cast<std::int64_t>(random.count());
+            drawsOutsideComposition += static_cast<std::int64_t>(random.drawn().size());
             continue;
         }
 
@@ -248,52 +166,34 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
                      game);
         check.expect(window.counters[ReachCounter] == labelText(t.reaches), "reach label", game);
         check.expect(window.counters[BallsHeldCounter] == labelText(t.balls), "balls label", game);
-        check.expect(window.counters[BalanceCounter] == labelText(balanceFor(t.balls)), "balance label",
-                     game);
+        check.expect(window.counters[BalanceCounter] == labelText(balanceFor(t.balls)),
+                     "balance label", game);
         check.expect(window.counters[GamesSinceJackpotCounter] == labelText(t.gamesSinceJackpot),
                      "games since jackpot label", game);
 
         // The previous game's jackpot, if it was one, got its history line.
-        const std::int64_t appended = window.historyLines - historyBefore;
+        const std::int64_t appended =
+            static_cast<std::int64_t>(window.history.size() - historyBefore);
         check.expect(appended == (t.lastWasJackpot ? 1 : 0), "history line count", game);
         if (t.lastWasJackpot && appended == 1) {
             const std::string digit(3, static_cast<char>('0' + t.lastJackpotDigit));
             const std::string expected = "[No" + rightAligned(labelText(t.jackpots), 3) + " ]" +
                                          rightAligned(labelText(t.gamesSinceJackpot), 5) + "   " +
                                          digit;
-            if (window.lastHistoryLine != expected) {
+            if (window.history.back() != expected) {
                 check.fail("history line \"%s\", expected \"%s\" (game %" PRId64 ")",
-                           window.lastHistoryLine.c_str(), expected.c_str(), game);
+                           window.history.back().c_str(), expected.c_str(), game);
             }
         }
 
-        // What the lottery drew, from the recorded values.
-        check.expect(!random.overflowed(), "more draws than recorded", game);
-        ReplayUniform replay(random);
-        const LotteryResult drawn = drawStartLottery(settings, replay);
-        check.expect(!replay.ranOut() && replay.taken() + 2 == random.count(),
+        // What the lottery drew, from the recorded values, and the tally
+        // of the outcomes.
+        const std::int64_t mismatchesBefore = t.drawMismatches;
+        const LotteryResult drawn = t.addGame(random.drawn());
+        check.expect(t.drawMismatches == mismatchesBefore,
                      "draws of a game: the lottery's and k and n", game);
-
-        t.games = game;
-        t.balls = ballsAfterGame(t.balls, settings.spinEfficiency);
-        t.gamesSinceJackpot = t.lastWasJackpot ? 1 : t.gamesSinceJackpot + 1;
-        t.lastWasJackpot = drawn.outcome == LotteryOutcome::Jackpot;
-        switch (drawn.outcome) {
-        case LotteryOutcome::Jackpot:
-            ++t.jackpots;
-            ++t.reaches;
-            t.balls += kBallsPerJackpot;
-            t.lastJackpotDigit = drawn.leftDigit;
-            break;
-        case LotteryOutcome::Reach:
-            ++t.reaches;
-            break;
-        case LotteryOutcome::Miss:
-            ++t.misses;
-            break;
-        }
-        t.mostBalls = std::max(t.mostBalls, t.balls);
-        t.fewestBalls = std::min(t.fewestBalls, t.balls);
+        run.mostBalls = std::max(run.mostBalls, t.balls);
+        run.fewestBalls = std::min(run.fewestBalls, t.balls);
 
         // The script fits the table, and its last frame shown is the stop.
         const MachineState& state = machine.state;
@@ -302,9 +202,9 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
             check.fail("script of %d frames (game %" PRId64 ")", frames, game);
             continue;
         }
-        t.framesOfGames += frames;
-        t.longestScript = std::max<std::int64_t>(t.longestScript, frames);
-        t.shortestScript = std::min<std::int64_t>(t.shortestScript, frames);
+        run.framesOfGames += frames;
+        run.longestScript = std::max<std::int64_t>(run.longestScript, frames);
+        run.shortestScript = std::min<std::int64_t>(run.shortestScript, frames);
         check.expect(state.playIndex == 1, "frame 0 shown on the composing tick", game);
         const FrameRow& last = state.frameScript[static_cast<std::size_t>(frames - 1)];
         check.expect(last[LeftDigit] == drawn.leftDigit, "left stop", game);
@@ -327,25 +227,26 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     check.expect(state.ballsHeld == t.balls, "balls held", g);
     check.expect(balanceOf(state.ballsHeld) == balanceFor(t.balls), "balance of the balls held", g);
     check.expect(state.gamesSinceJackpotShown == t.gamesSinceJackpot, "games since jackpot", g);
-    check.expect(window.historyLines == t.jackpots - (t.lastWasJackpot ? 1 : 0),
+    check.expect(static_cast<std::int64_t>(window.history.size()) ==
+                     t.jackpots - (t.lastWasJackpot ? 1 : 0),
                  "history lines against jackpots", g);
     check.expect(window.counterWrites == kCounterCount * t.games, "label writes", g);
     // Every tick showed one frame: the start-up tick, the games played out,
     // and the part of the current one.
     const std::int64_t framesShown =
-        t.games == 0 ? state.playIndex : 1 + t.framesOfGames - state.frameCount + state.playIndex;
-    check.expect(t.ticks == framesShown, "ticks against the frames of the games", g);
+        t.games == 0 ? state.playIndex : 1 + run.framesOfGames - state.frameCount + state.playIndex;
+    check.expect(run.ticks == framesShown, "ticks against the frames of the games", g);
     // Nothing wrapped: counts only grow, and the balls stay far inside 64 bits.
     check.expect(state.totalGames >= 0 && state.jackpotCount >= 0 &&
                      state.reachCount >= state.jackpotCount,
                  "counters wrapped", g);
-    check.expect(t.mostBalls < std::numeric_limits<std::int64_t>::max() / 4 &&
-                     t.fewestBalls > std::numeric_limits<std::int64_t>::min() / 4,
+    check.expect(run.mostBalls < std::numeric_limits<std::int64_t>::max() / 4 &&
+                     run.fewestBalls > std::numeric_limits<std::int64_t>::min() / 4,
                  "balls near the end of 64 bits", g);
     check.expect(state.playIndex >= 0 && state.playIndex <= state.frameCount, "cursor", g);
 
     RunResult result;
-    result.tally = t;
+    result.ticks = run.ticks;
     result.seconds = std::chrono::duration<double>(stop - start).count();
     result.failures = check.failures();
 
@@ -361,18 +262,18 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
     std::printf("  balls held %" PRId64 " (lowest %" PRId64 ", highest %" PRId64
                 "), balance %" PRId64 ", games since jackpot %" PRId64 ", history lines %" PRId64
                 "\n",
-                t.balls, t.fewestBalls, t.mostBalls, balanceFor(t.balls), t.gamesSinceJackpot,
-                window.historyLines);
+                t.balls, run.fewestBalls, run.mostBalls, balanceFor(t.balls), t.gamesSinceJackpot,
+                static_cast<std::int64_t>(window.history.size()));
     std::printf("  frames per game %.2f, scripts of %" PRId64 " to %" PRId64 " of %d rows; drum "
                 "stroke changes %.2f per tick, face changes %" PRId64 "\n",
-                static_cast<double>(t.framesOfGames) / games, t.shortestScript, t.longestScript,
-                kFrameRows - 1,
-                static_cast<double>(window.segmentChanges) / static_cast<double>(t.ticks),
+                static_cast<double>(run.framesOfGames) / games, run.shortestScript,
+                run.longestScript, kFrameRows - 1,
+                static_cast<double>(window.segmentChanges) / static_cast<double>(run.ticks),
                 window.faceChanges);
     std::printf("  %.2f s, %.3g ticks per second (checking included) = %.0f x the 1000 a 1 ms "
                 "interval asks for\n",
-                result.seconds, static_cast<double>(t.ticks) / result.seconds,
-                static_cast<double>(t.ticks) / result.seconds / 1000.0);
+                result.seconds, static_cast<double>(run.ticks) / result.seconds,
+                static_cast<double>(run.ticks) / result.seconds / 1000.0);
     std::printf("  %s: %" PRId64 " mismatches\n", result.failures == 0 ? "OK" : "FAILED",
                 result.failures);
     std::fflush(stdout);
@@ -399,7 +300,6 @@ int main(int argc, char* argv[]) {
 
     const std::int64_t failures = fastest.failures + defaults.failures;
     std::printf("%s: %" PRId64 " ticks in all, %" PRId64 " mismatches\n",
-                failures == 0 ? "OK" : "FAILED", fastest.tally.ticks + defaults.tally.ticks,
-                failures);
+                failures == 0 ? "OK" : "FAILED", fastest.ticks + defaults.ticks, failures);
     return failures == 0 ? 0 : 1;
 }

@@ -4,7 +4,10 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
-#include "support.h"
+#include "tests/support/draws.h"
+#include "tests/support/recording_uniform.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/scripted_uniform.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;
@@ -335,10 +338,7 @@ void TestComposition::everyGameLandsOnItsStopValues() {
         RecordingUniform random(source);
         composeGame(game.state, game.settings, random, game.board);
         // The same values, replayed through the lottery, tell what was drawn.
-        ScriptedUniform replay;
-        for (double u : random.drawn) {
-            replay.push(u);
-        }
+        ScriptedUniform replay(random.drawn());
         const LotteryResult drawn = drawStartLottery(game.settings, replay);
         QCOMPARE(replay.left(), std::size_t{2}); // k and n came after the lottery
         ++seen[static_cast<int>(drawn.outcome)];

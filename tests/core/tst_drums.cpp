@@ -4,7 +4,7 @@
 
 #include "core/drums/drum_rendering.h"
 #include "core/drums/drum_strip.h"
-#include "support.h"
+#include "tests/support/recording_window.h"
 
 using namespace karamerio;
 using karamerio::testing::RecordingWindow;

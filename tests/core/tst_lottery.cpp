@@ -4,7 +4,8 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/uniform_source.h"
-#include "support.h"
+#include "tests/support/draws.h"
+#include "tests/support/scripted_uniform.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;

@@ -6,7 +6,11 @@
 #include "core/machine/game_composition.h"
 #include "core/machine/machine.h"
 #include "core/machine/number_text.h"
-#include "support.h"
+#include "tests/support/draws.h"
+#include "tests/support/outcome_tally.h"
+#include "tests/support/recording_uniform.h"
+#include "tests/support/recording_window.h"
+#include "tests/support/scripted_uniform.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;
@@ -18,14 +22,6 @@ struct Fixture {
     RecordingWindow window;
     Fixture() { loadMachine(machine); }
 };
-
-// A miss on 1, 2, 3 of the shortest length.
-QList<double> shortMiss() {
-    return {rDraw(240, 200), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0};
-}
-QList<double> jackpot(int digit) {
-    return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0};
-}
 
 } // namespace
 
@@ -57,7 +53,7 @@ void TestPlayback::loadingSetsTheStartValues() {
 
 void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
     Fixture f;
-    ScriptedUniform random(shortMiss());
+    ScriptedUniform random(missDraws());
     runTick(f.machine, random, f.window);
     // Frame 0 over the starting red zeros: nothing visible changes, the
     // labels keep their initial text and the empty script is finished.
@@ -75,8 +71,8 @@ void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
 
 void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
     Fixture f;
-    ScriptedUniform random(shortMiss());
-    random.push(shortMiss());
+    ScriptedUniform random(missDraws());
+    random.push(missDraws());
     runTick(f.machine, random, f.window); // the empty script
     runTick(f.machine, random, f.window); // composes, shows frame 0
     const int frameCount = f.machine.state.frameCount;
@@ -103,7 +99,7 @@ void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
 
 void TestPlayback::sizeCheckComesFirst() {
     Fixture f;
-    ScriptedUniform random(shortMiss());
+    ScriptedUniform random(missDraws());
     runTick(f.machine, random, f.window);
     f.machine.resizePending = 1;
     runTick(f.machine, random, f.window);
@@ -163,7 +159,7 @@ void TestPlayback::minimisedGamesGoOnUndrawn() {
 void TestPlayback::faceChangeWhileMinimisedIsLost() {
     Fixture f;
     ScriptedUniform random;
-    random.push(jackpot(5));
+    random.push(jackpotDraws(5));
     runTick(f.machine, random, f.window);
     runTick(f.machine, random, f.window); // the jackpot game starts
     const MachineState& state = f.machine.state;
@@ -191,36 +187,36 @@ void TestPlayback::faceChangeWhileMinimisedIsLost() {
 
 void TestPlayback::longRunKeepsTheCountersRight_data() {
     QTest::addColumn<int>("denominator");
-    QTest::addColumn<int>("reachDenominator");
-    QTest::addColumn<int>("efficiency");
+    QTest::addColumn<float>("reachProbability");
+    QTest::addColumn<float>("efficiency");
     QTest::addColumn<int>("ticks");
-    QTest::newRow("defaults") << 0 << 0 << 0 << 12'000'000;
-    QTest::newRow("fastest settings") << 20 << 2 << 100 << 12'000'000;
+    QTest::newRow("defaults") << 240 << 0.2f << 18.5f << 12'000'000;
+    QTest::newRow("fastest settings") << 20 << 0.5f << 100.0f << 12'000'000;
 }
 
 void TestPlayback::longRunKeepsTheCountersRight() {
     QFETCH(int, denominator);
-    QFETCH(int, reachDenominator);
-    QFETCH(int, efficiency);
+    QFETCH(float, reachProbability);
+    QFETCH(float, efficiency);
     QFETCH(int, ticks);
     Fixture f;
     f.window.recordCalls = false;
-    if (denominator != 0) {
-        storeSliderValues(f.machine.settings, {denominator, reachDenominator, efficiency, 1});
-    }
+    f.machine.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    f.machine.settings.reachProbability = reachProbability;
+    f.machine.settings.spinEfficiency = efficiency;
     MersenneUniform source;
     source.seed(static_cast<std::uint64_t>(ticks + denominator));
 
     // An independent tally of the outcomes, kept from what each game's
     // lottery drew (replayed from the recorded values).
-    std::int64_t games = 0, jackpots = 0, reaches = 0, balls = 0;
+    OutcomeTally tally(f.machine.settings);
     std::int64_t framesPlayed = 0;
-    bool lastWasJackpot = false;
     std::int64_t cursorFaults = 0, drawsOutsideComposition = 0, oversizedScripts = 0;
+    std::int64_t counterFaults = 0;
+    std::array<std::int64_t, kCounterCount> published{};
     RecordingUniform random(source);
-    ScriptedUniform replay;
     for (int i = 0; i < ticks; ++i) {
-        random.drawn.clear();
+        random.clear();
         const bool composing = f.machine.state.scriptFinished == 1;
         runTick(f.machine, random, f.window);
         ++framesPlayed;
@@ -230,26 +226,18 @@ void TestPlayback::longRunKeepsTheCountersRight() {
             ++cursorFaults;
         }
         if (!composing) {
-            drawsOutsideComposition += static_cast<std::int64_t>(random.drawn.size());
+            drawsOutsideComposition += static_cast<std::int64_t>(random.drawn().size());
             continue;
         }
-        for (double u : random.drawn) {
-            replay.push(u);
+        // The counters a game publishes are those of the games before it.
+        published = {tally.games, tally.jackpots,          tally.reaches,
+                     tally.balls, balanceFor(tally.balls), tally.gamesSinceJackpot};
+        for (int k = 0; k < kCounterCount; ++k) {
+            if (f.window.counters[k] != numberText(published[k])) {
+                ++counterFaults;
+            }
         }
-        const LotteryOutcome outcome = drawStartLottery(f.machine.settings, replay).outcome;
-        while (replay.left() > 0) { // k and n, drawn after the lottery
-            replay.next();
-        }
-        ++games;
-        balls = subtractRounded(balls, f.machine.settings.spinEfficiency);
-        lastWasJackpot = outcome == LotteryOutcome::Jackpot;
-        if (lastWasJackpot) {
-            ++jackpots;
-            balls += kBallsPerJackpot;
-        }
-        if (outcome != LotteryOutcome::Miss) {
-            ++reaches;
-        }
+        tally.addGame(random.drawn());
         if (f.machine.state.frameCount >= kFrameRows) {
             ++oversizedScripts;
         }
@@ -257,17 +245,22 @@ void TestPlayback::longRunKeepsTheCountersRight() {
     QCOMPARE(cursorFaults, 0);
     QCOMPARE(drawsOutsideComposition, 0);
     QCOMPARE(oversizedScripts, 0);
+    QCOMPARE(tally.drawMismatches, 0);
+    QCOMPARE(counterFaults, 0);
     const MachineState& state = f.machine.state;
-    QCOMPARE(state.totalGames, games);
-    QCOMPARE(state.jackpotCount, jackpots);
-    QCOMPARE(state.reachCount, reaches);
-    QCOMPARE(state.ballsHeld, balls);
-    QVERIFY(jackpots > 20);
+    QCOMPARE(state.totalGames, tally.games);
+    QCOMPARE(state.jackpotCount, tally.jackpots);
+    QCOMPARE(state.reachCount, tally.reaches);
+    QCOMPARE(state.ballsHeld, tally.balls);
+    QVERIFY(tally.jackpots > 20);
+    QVERIFY(tally.balls != 0); // the balance below is not a trivial zero
     // A jackpot's line is written when the game after it starts.
     QCOMPARE(static_cast<std::int64_t>(f.window.history.size()),
-             jackpots - (lastWasJackpot ? 1 : 0));
-    // The labels show the games before the current one.
-    QCOMPARE(f.window.counters[BalanceCounter].empty(), false);
+             tally.jackpots - (tally.lastWasJackpot ? 1 : 0));
+    // The labels show the games before the current one, the balance among
+    // them (2.5 yen a ball, the fraction dropped towards zero).
+    QCOMPARE(f.window.counters[BalanceCounter], numberText(published[BalanceCounter]));
+    QCOMPARE(f.window.counters[TotalGamesCounter], numberText(tally.games - 1));
     QCOMPARE(framesPlayed, static_cast<std::int64_t>(ticks));
 }
 

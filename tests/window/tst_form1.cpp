@@ -11,7 +11,8 @@
 
 #include <cmath>
 
-#include "../core/support.h"
+#include "tests/support/draws.h"
+#include "tests/support/scripted_uniform.h"
 #include "window_support.h"
 #include "windows/common/fonts.h"
 #include "windows/main/frame_timer.h"
@@ -51,12 +52,6 @@ struct Window {
     Form1 form;
 };
 
-QList<double> jackpotGame(int digit) {
-    return {rDraw(240, 3), digitDraw(digit), 0.0, 0.0};
-}
-QList<double> missGame() {
-    return {rDraw(240, 100), digitDraw(1), positionDraw(2), digitDraw(3), 0.0, 0.0};
-}
 
 bool underAStroke(QPoint p) {
     for (int drum = 0; drum < kDrumCount; ++drum) {
@@ -245,7 +240,7 @@ void TestForm1::redZerosBeforeTheFirstTick() {
 }
 
 void TestForm1::labelsChangeOnTheSecondTick() {
-    ScriptedUniform random(missGame());
+    ScriptedUniform random(missDraws());
     Window w(&random);
     w.tick();
     QCOMPARE(valueLabel(w.form, 0)->text(), QStringLiteral("0"));
@@ -328,8 +323,8 @@ void TestForm1::repaintsCoalesce() {
 }
 
 void TestForm1::jackpotAppendsItsHistoryLine() {
-    ScriptedUniform random(jackpotGame(7));
-    random.push(missGame());
+    ScriptedUniform random(jackpotDraws(7));
+    random.push(missDraws());
     Window w(&random);
     while (w.form.machine().state.totalGames < 2) {
         w.tick();
@@ -346,7 +341,7 @@ void TestForm1::jackpotAppendsItsHistoryLine() {
 void TestForm1::historyListScrollsOnlyWhenAsked() {
     ScriptedUniform random;
     for (int i = 0; i < 16; ++i) {
-        random.push(jackpotGame(i % 10));
+        random.push(jackpotDraws(i % 10));
     }
     Window w(&random);
     auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
@@ -367,7 +362,7 @@ void TestForm1::historyListScrollsOnlyWhenAsked() {
 }
 
 void TestForm1::minimisedWindowIsNotDrawn() {
-    ScriptedUniform random(missGame());
+    ScriptedUniform random(missDraws());
     Window w(&random);
     w.form.showMinimized();
     QTRY_VERIFY(w.form.isMinimized());

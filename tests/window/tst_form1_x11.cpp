@@ -8,6 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include "tests/support/fixed_size.h"
 #include "window_support.h"
 #include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
@@ -33,10 +34,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-QSize fixedSize(Form1& form) {
-    return QSize(562, 145 + form.menuBar()->height());
-}
 
 // A property of a window as the window manager reads it, in xprop's words.
 QString xprop(const QWidget& window, const char* property) {

@@ -10,8 +10,9 @@
 
 #include <QProcess>
 
-#include "../core/support.h"
 
+#include "tests/support/draws.h"
+#include "tests/support/scripted_uniform.h"
 #include "window_support.h"
 #include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
@@ -258,7 +259,7 @@ namespace {
 int quitMidJackpot(int argc, char* argv[]) {
     QApplication app(argc, argv);
     installFontSubstitutions();
-    ScriptedUniform random{rDraw(240, 3), digitDraw(7), 0.0, 0.0};
+    ScriptedUniform random(jackpotDraws(7));
     Form1 form(&random);
     form.timer1().setEnabled(false);
     form.show();

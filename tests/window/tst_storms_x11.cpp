@@ -4,11 +4,12 @@
 
 #include <QtTest>
 
-#include <QFile>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QRandomGenerator>
 
+#include "tests/support/fixed_size.h"
+#include "tests/support/resident_size.h"
 #include "window_support.h"
 #include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
@@ -19,10 +20,6 @@ using namespace karamerio;
 using namespace karamerio::testing;
 
 namespace {
-
-QSize fixedSize(Form1& form) {
-    return QSize(562, 145 + form.menuBar()->height());
-}
 
 // Frames played, told from the machine's cursor after every tick: the
 // lengths of the games played out plus the cursor of the current one.
@@ -53,19 +50,6 @@ private:
     std::int64_t games_ = 0;
     int lastFrameCount_ = 0;
 };
-
-long residentKiB() {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly)) {
-        return 0;
-    }
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:")) {
-            return line.mid(6).trimmed().split(' ').first().toLong();
-        }
-    }
-    return 0;
-}
 
 } // namespace
 
