@@ -2,11 +2,11 @@
 // where, their focus order, how the readouts follow the sliders, and what
 // confirming and cancelling do to the settings.
 
-#include "windows/dialogs/form2.h"
-#include "windows/dialogs/form3.h"
 #include "core/settings/machine_settings.h"
 #include "windows/common/fonts.h"
 #include "windows/common/twips.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
 
 #include <QApplication>
 #include <QFontDatabase>
@@ -23,13 +23,13 @@
 #include <QTimer>
 
 #include <memory>
+#include <utility>
 
 using namespace karamerio;
 
 namespace {
 
 const QColor kGrey(192, 192, 192);
-
 
 enum class Window { Settings, Message };
 enum class Kind { Label, Slider, Button };
@@ -167,9 +167,20 @@ QString readoutText(const char* slider, int value) {
     return (fraction ? QStringLiteral("1/ ") : QStringLiteral(" ")) + QString::number(value);
 }
 
+// The readout beside each slider, by name; an unknown slider fails the test
+// (it gets no readout).
 const char* readoutOf(const char* slider) {
-    static const char* const readouts[] = {"Label5", "Label6", "Label7", "Label8"};
-    return readouts[slider[7] - '1'];
+    static const std::pair<const char*, const char*> readouts[] = {{"HScroll1", "Label5"},
+                                                                   {"HScroll2", "Label6"},
+                                                                   {"HScroll3", "Label7"},
+                                                                   {"HScroll4", "Label8"}};
+    for (const auto& [name, readout] : readouts) {
+        if (qstrcmp(name, slider) == 0) {
+            return readout;
+        }
+    }
+    qWarning("no readout for the slider %s", slider);
+    return "";
 }
 
 // The box of the pixels the label's text inks when drawn as the label draws

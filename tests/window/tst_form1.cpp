@@ -52,7 +52,6 @@ struct Window {
     Form1 form;
 };
 
-
 bool underAStroke(QPoint p) {
     for (int drum = 0; drum < kDrumCount; ++drum) {
         for (int segment = 0; segment < kSegmentCount; ++segment) {
@@ -293,12 +292,12 @@ void TestForm1::sameFrameTwiceRepaintsNothing() {
     w.tick();
     QVERIFY(!w.form.pendingRepaint().isEmpty());
     QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
-    QTest::qWait(20);
+    w.form.face()->repaint(); // what is still waiting paints now, not while counted
     PaintCounter counter(w.form.face());
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
     QVERIFY(w.form.pendingRepaint().isEmpty());
-    QTest::qWait(50);
+    QTest::qWait(50); // long enough for a repaint that should not come
     QCOMPARE(counter.paints, 0);
     // A change repaints just the strokes that change: 2 -> 3 on the left
     // darkens the lower-left and lights the lower-right.
@@ -313,11 +312,13 @@ void TestForm1::repaintsCoalesce() {
     MersenneUniform random;
     random.seed(3);
     Window w(&random);
-    QTest::qWait(50);
+    w.form.face()->repaint(); // the first picture paints now, not while counted
     PaintCounter counter(w.form.face());
     w.tick(300); // three hundred frames of a spin without the event loop
     QVERIFY(!w.form.pendingRepaint().isEmpty());
     QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
+    // One repaint, however long it takes to come, and no second one after it.
+    QTRY_COMPARE(counter.paints, 1);
     QTest::qWait(50);
     QCOMPARE(counter.paints, 1);
 }

@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <QScrollBar>
 
+#include <QElapsedTimer>
 #include <QProcess>
-
 
 #include "tests/support/draws.h"
 #include "tests/support/scripted_uniform.h"
@@ -205,11 +205,15 @@ void TestMenu::slowSpeedSlowsThePlay() {
     });
     QCOMPARE(form.timer1().interval(), 200);
     QCOMPARE(form.machine().settings.speedInterval, 200);
-    const int start = form.machine().state.playIndex;
-    QTest::qWait(1000);
-    // Five frames a second now, against a thousand before.
-    const int played = form.machine().state.playIndex - start;
-    QVERIFY2(played >= 2 && played <= 8, qPrintable(QString::number(played)));
+    // Five frames a second now, against a thousand before: three ticks take
+    // at least two intervals, however fast the machine (a loaded one only
+    // takes longer).
+    int ticks = 0;
+    connect(&form.timer1(), &FrameTimer::timeout, &form, [&ticks] { ++ticks; });
+    QElapsedTimer clock;
+    clock.start();
+    QTRY_VERIFY_WITH_TIMEOUT(ticks >= 3, 20000);
+    QVERIFY2(clock.elapsed() >= 2 * 200 - 5, qPrintable(QString::number(clock.elapsed())));
 }
 
 void TestMenu::cancelAfterMovingChangesNothing() {

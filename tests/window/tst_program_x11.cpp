@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -178,9 +179,9 @@ void TestProgram::settingsFromTheKeyboard() {
     QVERIFY(program.started());
     const QString window = program.window(QStringLiteral("カラメリオ"));
     QVERIFY(!window.isEmpty());
-    // At the start-up pace of 1 ms a frame, nearly every picture differs.
-    QTest::qWait(300);
-    QVERIFY(program.changesSeen(window, 10) >= 3);
+    // At the start-up pace of 1 ms a frame nearly every picture differs
+    // (tried again while a loaded machine paints late).
+    QTRY_VERIFY(program.changesSeen(window, 10) >= 3);
     program.click(window, kSettingsX, kMenuY);
     const QString dialog = program.window(QStringLiteral("カラメリオの設定"));
     QVERIFY2(!dialog.isEmpty(), "the settings dialog did not open");
@@ -194,10 +195,15 @@ void TestProgram::settingsFromTheKeyboard() {
              QStringLiteral("--pid"), QString::number(program.pid()), QStringLiteral("--name"),
              QStringLiteral("^カラメリオの設定$")})
             .isEmpty());
-    // A frame every 200 ms now: over half a second of pictures the drums
-    // move at most three times (plus the repaint in flight).
+    // A frame every 200 ms now: the drums move at most once per 200 ms of
+    // the time the pictures took (plus the repaint in flight and the frame
+    // at each end), however slowly the grabs come on a loaded machine.
+    QElapsedTimer clock;
+    clock.start();
     const int changes = program.changesSeen(window, 10);
-    QVERIFY2(changes <= 4, qPrintable(QString::number(changes)));
+    const qint64 allowed = clock.elapsed() / 200 + 2;
+    QVERIFY2(changes <= allowed,
+             qPrintable(QStringLiteral("%1 changes in %2 ms").arg(changes).arg(clock.elapsed())));
     program.click(window, kQuitX, kMenuY);
     QVERIFY(program.endsCleanly(3000));
     QCOMPARE(program.filesWritten(), QStringList{});
