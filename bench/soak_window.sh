@@ -40,6 +40,10 @@ awk -F, -v seconds="$seconds" -v status="$status" "
     { if (\$2 > peak) peak = \$2; last = \$2; cpu = \$3; n = \$1 }
     END {
         printf \"samples: %d s; exit status after SIGTERM: %d\n\", n, status
+        if (n <= 60) {
+            printf \"rss at the end: %d KiB, peak: %d KiB (growth and cpu need a run of more than 60 s)\n\", last, peak
+            exit
+        }
         printf \"rss at 60 s: %d KiB, at the end: %d KiB, peak: %d KiB, growth after the first minute: %d KiB\n\", rss60, last, peak, last - rss60
         printf \"cpu after the first minute: %.1f %% of one core\n\", 100 * (cpu - cpu60) / (n - 60)
     }" soak.csv
