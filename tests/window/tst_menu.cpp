@@ -165,6 +165,7 @@ void TestMenu::pressesBackToBackOpenOneDialog() {
     int dialogsSeen = 0;
     whileOpen<QDialog>(form, presses.last().toLatin1().constData(), [&](QDialog& dialog) {
         before = snapshot(form);
+        const QImage face = grabFace(form);
         // Let every queued press run.
         for (int i = 0; i < 20; ++i) {
             QCoreApplication::processEvents();
@@ -172,6 +173,7 @@ void TestMenu::pressesBackToBackOpenOneDialog() {
         dialogsSeen = int(openDialogs().size());
         QVERIFY(!form.timer1().isEnabled());
         QCOMPARE(snapshot(form), before);
+        QCOMPARE(grabFace(form), face); // the drums stand still
         click(dialog, closeWith.toLatin1().constData());
     });
     QCOMPARE(dialogsSeen, 1);
