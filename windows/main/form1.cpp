@@ -214,7 +214,10 @@ bool Form1::eventFilter(QObject* watched, QEvent* event) {
 
 void Form1::moveEvent(QMoveEvent* event) {
     QMainWindow::moveEvent(event);
-    if (windowState() == Qt::WindowNoState) {
+    // A window manager that maximises may move the window before it reports
+    // the new state; the size has changed by then, so such a move is not
+    // taken for the normal position.
+    if (windowState() == Qt::WindowNoState && size() == fixedSize()) {
         normalPosition_ = pos();
     }
 }
