@@ -120,7 +120,8 @@ std::string missingForWindow() {
     // arguments after a colon; without it Qt takes Wayland in a Wayland
     // session and X11 otherwise.
     QString chosen = QString::fromLocal8Bit(environment("QT_QPA_PLATFORM"));
-    if (chosen.isEmpty()) {
+    const bool platformNamed = !chosen.isEmpty();
+    if (!platformNamed) {
         if (environment("XDG_SESSION_TYPE") == "wayland") {
             chosen = QStringLiteral("wayland;xcb");
         } else {
@@ -137,7 +138,9 @@ std::string missingForWindow() {
             first = problem;
         }
     }
-    if (first == "no display: DISPLAY is not set" && environment("WAYLAND_DISPLAY").isEmpty()) {
+    // Qt's own choice: either display would do.
+    if (!platformNamed && first == "no display: DISPLAY is not set" &&
+        environment("WAYLAND_DISPLAY").isEmpty()) {
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return first;

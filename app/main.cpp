@@ -6,11 +6,10 @@
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/main_window_start.h"
 #include "app/option_table.h"
 #include "app/simulate_command.h"
 #include "windows/common/fonts.h"
-#include "windows/main/form1.h"
-#include "windows/main/frame_timer.h"
 #include "windows/main/termination.h"
 
 namespace {
@@ -45,19 +44,9 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
 
-    // A chosen seed replaces the clock's; the window then draws the same
-    // games as --simulate with that seed.
     karamerio::MersenneUniform seeded;
-    if (line.seed) {
-        seeded.seed(*line.seed);
-    }
-    karamerio::Form1 form1(line.seed ? &seeded : nullptr);
-    karamerio::applySettings(line, form1.machine().settings);
-    if (line.speed) {
-        // As a confirmed settings dialog re-times the timer.
-        form1.timer1().setInterval(form1.machine().settings.speedInterval);
-    }
-    form1.show();
+    const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);
+    form1->show();
     return QApplication::exec();
 }
 
