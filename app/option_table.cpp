@@ -122,10 +122,16 @@ std::string manualPage(const std::string& version, const std::string& date) {
         << ".SH SYNOPSIS\n";
     for (const char* usage : kUsageLines) {
         // One line each: the page's own filling breaks them where it must.
-        std::string line = usage;
-        for (std::size_t at = line.find('\n'); at != std::string::npos; at = line.find('\n')) {
-            const std::size_t next = line.find_first_not_of(' ', at + 1);
-            line.replace(at, next - at, " ");
+        std::string line;
+        for (const char* c = usage; *c != '\0'; ++c) {
+            if (*c == '\n') {
+                line += ' ';
+                while (c[1] == ' ') {
+                    ++c;
+                }
+            } else {
+                line += *c;
+            }
         }
         out << roff(line) << "\n.br\n";
     }
