@@ -19,6 +19,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -64,6 +66,15 @@ std::int64_t drawsOf(const MachineSettings& settings, std::uint64_t seed, std::i
     return counting.count;
 }
 
+// The machine's load average over the last minute: other work competing for
+// the cores, which the thread figures depend on.
+std::string loadAverage() {
+    std::ifstream file("/proc/loadavg");
+    std::string first;
+    file >> first;
+    return first.empty() ? "?" : first;
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
@@ -78,6 +89,8 @@ int main(int argc, char* argv[]) {
     setDefaultSettings(settings);
     const std::uint64_t seed = 20261220;
     const int cores = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+
+    std::printf("%d cores, load average %s\n\n", cores, loadAverage().c_str());
 
     // 1. One thread, the game against its draws.
     const std::int64_t draws = drawsOf(settings, seed, games);
@@ -157,5 +170,6 @@ int main(int argc, char* argv[]) {
     sink += static_cast<double>(results.back().balance);
     std::printf("\n1e9 games (--simulate 10000000 --runs 100 --jobs %d): %.1f s, %.1f M games/s\n",
                 cores, seconds, 1e9 / seconds / 1e6);
+    std::printf("load average %s\n", loadAverage().c_str());
     return sink == 0.123 ? 1 : 0; // keeps every result alive
 }
