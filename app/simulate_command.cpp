@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -36,13 +37,22 @@ void catchStopSignals() {
     }
 }
 
-// One line, rewritten in place.
-void showProgress(std::int64_t done, std::int64_t total) {
-    const double percent = total > 0 ? 100.0 * static_cast<double>(done) / total : 100.0;
-    std::fprintf(stderr, "\r%5.1f %%  %lld / %lld games", percent, static_cast<long long>(done),
-                 static_cast<long long>(total));
-    std::fflush(stderr);
-}
+// One line, rewritten in place: how far, and how fast since the start.
+class ProgressLine {
+public:
+    void operator()(std::int64_t done, std::int64_t total) const {
+        const double percent = total > 0 ? 100.0 * static_cast<double>(done) / total : 100.0;
+        const double seconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+        std::fprintf(stderr, "\r%5.1f %%  %lld / %lld games  %.1f M games/s", percent,
+                     static_cast<long long>(done), static_cast<long long>(total),
+                     seconds > 0 ? static_cast<double>(done) / seconds / 1e6 : 0.0);
+        std::fflush(stderr);
+    }
+
+private:
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
 
 } // namespace
 
@@ -60,7 +70,7 @@ int runSimulation(const CommandLine& line) {
     catchStopSignals();
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const std::vector<RunResult> results = simulate(
-        request, &stopRequested, terminal ? ProgressReport(showProgress) : ProgressReport{});
+        request, &stopRequested, terminal ? ProgressReport(ProgressLine()) : ProgressReport{});
     if (terminal) {
         std::fputs("\r\033[K", stderr);
         std::fflush(stderr);

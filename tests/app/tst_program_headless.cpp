@@ -3,6 +3,7 @@
 // results of several runs do not depend on --jobs; a signal stops a long
 // simulation with a partial report; SIGHUP ends the window like SIGTERM.
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -73,6 +74,7 @@ private Q_SLOTS:
     void windowWithoutDisplay();
     void runsDoNotDependOnJobs();
     void interruptedSimulationIsPartial();
+    void progressOnATerminal();
     void hangUpEndsTheWindow();
 };
 
@@ -179,6 +181,52 @@ void TestProgramHeadless::interruptedSimulationIsPartial() {
     QCOMPARE(first["partial"].toBool(), true);
     QVERIFY(first["games"].toInteger() > 0);
     QVERIFY(first["games"].toInteger() < 1000000000000);
+}
+
+// On a terminal (a pseudo-terminal from script(1)) the progress line is
+// rewritten in place at most ten times a second, and cleared before the
+// report.
+void TestProgramHeadless::progressOnATerminal() {
+    QProcess script;
+    script.setProcessEnvironment(withoutDisplay());
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    QElapsedTimer running;
+    running.start();
+    script.start(QStringLiteral("script"),
+                 {"-qefc",
+                  QStringLiteral("'%1' --simulate 1000000000000 --jobs 1 --seed 4")
+                      .arg(QStringLiteral(KARAMERIO_PROGRAM)),
+                  "/dev/null"});
+    QVERIFY(script.waitForStarted());
+    // The program is script's child.
+    qint64 pid = 0;
+    for (int i = 0; i < 400 && pid == 0; ++i) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(script.processId()));
+        if (children.open(QIODevice::ReadOnly)) {
+            pid = children.readAll().trimmed().split(' ').first().toLongLong();
+        }
+        if (pid == 0) {
+            QTest::qWait(25);
+        }
+    }
+    QVERIFY(pid > 0);
+    QVERIFY(catches(pid, SIGINT));
+    QTest::qWait(1500);
+    const double seconds = static_cast<double>(running.elapsed()) / 1000.0;
+    ::kill(static_cast<pid_t>(pid), SIGINT);
+    QVERIFY(script.waitForFinished(30000));
+    QCOMPARE(script.exitCode(), 128 + SIGINT);
+
+    const QByteArray output = script.readAll();
+    const qsizetype report = output.indexOf("大当たり確率");
+    QVERIFY2(report > 0, output.constData());
+    const QByteArray progress = output.left(report);
+    const qsizetype updates = progress.count("games");
+    QVERIFY2(updates >= 1, progress.constData());
+    QVERIFY2(updates <= 10 * seconds + 1, qPrintable(QString::number(updates)));
+    QVERIFY(progress.contains(" / 1000000000000 games"));
+    QVERIFY(progress.endsWith("\r\033[K"));
+    QVERIFY(output.contains("中断"));
 }
 
 void TestProgramHeadless::hangUpEndsTheWindow() {
