@@ -221,7 +221,7 @@ void TestProgramHeadless::progressOnATerminal() {
     const qsizetype report = output.indexOf("大当たり確率");
     QVERIFY2(report > 0, output.constData());
     const QByteArray progress = output.left(report);
-    const qsizetype updates = progress.count("games");
+    const qsizetype updates = progress.count("M games/s");
     QVERIFY2(updates >= 1, progress.constData());
     QVERIFY2(updates <= 10 * seconds + 1, qPrintable(QString::number(updates)));
     QVERIFY(progress.contains(" / 1000000000000 games"));
