@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "app/simulation_report.h"
 #include "core/settings/machine_settings.h"
-#include "core/simulation/simulation_report.h"
 
 namespace karamerio {
 

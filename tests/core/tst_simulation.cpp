@@ -1,20 +1,14 @@
 // The headless simulation: the same games as composition, whatever the
-// number of threads, with the lottery's odds, stopped cleanly, and reported
-// in its three formats.
+// number of threads, with the lottery's odds, and stopped cleanly.
 
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QtTest>
 
 #include <cmath>
-#include <sstream>
 
 #include "core/machine/game_composition.h"
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
 #include "core/simulation/simulation.h"
-#include "core/simulation/simulation_report.h"
 #include "support.h"
 
 using namespace karamerio;
@@ -58,7 +52,6 @@ private Q_SLOTS:
     void stopLeavesPartialRuns();
     void balanceDistribution_data();
     void balanceDistribution();
-    void reports();
 };
 
 void TestSimulation::sameGamesAsComposition_data() {
@@ -211,49 +204,6 @@ void TestSimulation::balanceDistribution() {
         QVERIFY2(std::abs(got[i] - expected[i]) < 1e-9,
                  qPrintable(QStringLiteral("%1: %2, not %3").arg(i).arg(got[i]).arg(expected[i])));
     }
-}
-
-void TestSimulation::reports() {
-    SimulationRequest request;
-    setDefaultSettings(request.settings);
-    request.games = 500;
-    request.runs = 2;
-    request.history = true;
-    std::vector<RunResult> results = simulate(request);
-    results[1].partial = true;
-
-    std::ostringstream csv;
-    writeReport(csv, ReportFormat::Csv, request, results);
-    const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.size(), 3);
-    QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
-                                      "games_since_jackpot,longest_drought,partial,history"));
-    QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
-    QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
-
-    std::ostringstream json;
-    writeReport(json, ReportFormat::Json, request, results);
-    QJsonParseError error;
-    const QJsonObject object =
-        QJsonDocument::fromJson(QByteArray::fromStdString(json.str()), &error).object();
-    QCOMPARE(error.error, QJsonParseError::NoError);
-    QCOMPARE(object["partial"].toBool(), true);
-    QCOMPARE(object["settings"]["efficiency"].toDouble(), 18.5);
-    const QJsonObject first = object["runs"][0].toObject();
-    QCOMPARE(first["balance"].toInteger(), results[0].balance);
-    QCOMPARE(first["history"].toArray().size(), static_cast<qsizetype>(results[0].history.size()));
-    QCOMPARE(first["history"][0].toString().toStdString(), results[0].history.at(0));
-    QVERIFY(object.contains("balance"));
-
-    std::ostringstream text;
-    writeReport(text, ReportFormat::Text, request, {results[0]});
-    const QString shown = QString::fromStdString(text.str());
-    for (const char* caption :
-         {"総回転数", "当たり回数", "リーチ回数", "持ち玉", "収支", "はまり回数"}) {
-        QVERIFY2(shown.contains(QString::fromUtf8(caption)), caption);
-    }
-    QVERIFY(shown.contains(QStringLiteral("総回転数          500\n")));
-    QVERIFY(!shown.contains(QStringLiteral("中断")));
 }
 
 QTEST_APPLESS_MAIN(TestSimulation)

@@ -1,4 +1,4 @@
-#include "core/simulation/simulation_report.h"
+#include "app/simulation_report.h"
 
 #include <algorithm>
 #include <array>
@@ -12,7 +12,8 @@ namespace karamerio {
 
 namespace {
 
-// The columns of a run: the six counters keep the window's captions.
+// The columns of a run. The six counters are captioned as the window
+// captions them, so a report reads like the machine's own board.
 struct Field {
     const char* key; // json and csv
     const char* caption;
@@ -31,6 +32,15 @@ constexpr std::array<Field, 8> kFields = {{
 constexpr const char* kSeedCaption = "シード";
 constexpr const char* kHistoryCaption = "当たり履歴";
 constexpr const char* kPartialNote = "中断: 途中までの結果です";
+
+BalanceDistribution distributionOf(const std::vector<RunResult>& results) {
+    std::vector<std::int64_t> balances;
+    balances.reserve(results.size());
+    for (const RunResult& run : results) {
+        balances.push_back(run.balance);
+    }
+    return balanceDistribution(std::move(balances));
+}
 
 bool anyPartial(const std::vector<RunResult>& results) {
     return std::any_of(results.begin(), results.end(),
@@ -122,11 +132,7 @@ void writeText(std::ostream& out, const SimulationRequest& request,
             out << (run.partial ? "  *" : "") << '\n';
         }
 
-        std::vector<std::int64_t> balances;
-        for (const RunResult& run : results) {
-            balances.push_back(run.balance);
-        }
-        const BalanceDistribution d = balanceDistribution(balances);
+        const BalanceDistribution d = distributionOf(results);
         out << '\n' << "収支の分布（" << d.runs << " 回）" << '\n';
         line("平均", realText(d.mean));
         line("標準偏差", realText(d.standardDeviation));
@@ -181,11 +187,7 @@ void writeJson(std::ostream& out, const SimulationRequest& request,
     }
     out << ']';
     if (results.size() > 1) {
-        std::vector<std::int64_t> balances;
-        for (const RunResult& run : results) {
-            balances.push_back(run.balance);
-        }
-        const BalanceDistribution d = balanceDistribution(balances);
+        const BalanceDistribution d = distributionOf(results);
         out << ",\"balance\":{\"mean\":" << realText(d.mean, 3)
             << ",\"sd\":" << realText(d.standardDeviation, 3)
             << ",\"p5\":" << realText(d.percentile5, 3)

@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/settings/machine_settings.h"
 #include "core/simulation/simulation.h"
 
 namespace karamerio {
