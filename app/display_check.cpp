@@ -15,18 +15,14 @@ namespace karamerio {
 
 namespace {
 
-QByteArray environment(const char* name) {
-    return qgetenv(name);
-}
-
 // The folders Qt looks in for platform plugins.
 QStringList pluginFolders() {
     QStringList folders;
-    for (const QString& path : QString::fromLocal8Bit(environment("QT_QPA_PLATFORM_PLUGIN_PATH"))
+    for (const QString& path : QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM_PLUGIN_PATH"))
                                    .split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         folders << path;
     }
-    for (const QString& path : QString::fromLocal8Bit(environment("QT_PLUGIN_PATH"))
+    for (const QString& path : QString::fromLocal8Bit(qgetenv("QT_PLUGIN_PATH"))
                                    .split(QLatin1Char(':'), Qt::SkipEmptyParts)) {
         folders << path + QStringLiteral("/platforms");
     }
@@ -52,7 +48,7 @@ bool pluginInstalled(const QString& platform) {
 }
 
 std::string xcbProblem() {
-    const QByteArray display = environment("DISPLAY");
+    const QByteArray display = qgetenv("DISPLAY");
     if (display.isEmpty()) {
         return "no display: DISPLAY is not set";
     }
@@ -66,13 +62,13 @@ std::string xcbProblem() {
 }
 
 std::string waylandProblem() {
-    const QByteArray name = environment("WAYLAND_DISPLAY");
+    const QByteArray name = qgetenv("WAYLAND_DISPLAY");
     if (name.isEmpty()) {
         return "no display: WAYLAND_DISPLAY is not set";
     }
     QByteArray path = name;
     if (!name.startsWith('/')) {
-        const QByteArray runtime = environment("XDG_RUNTIME_DIR");
+        const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
         if (runtime.isEmpty()) {
             return "cannot reach the Wayland display: XDG_RUNTIME_DIR is not set";
         }
@@ -119,10 +115,10 @@ std::string missingForWindow() {
     // QT_QPA_PLATFORM may list fall-backs ("wayland;xcb"), each with
     // arguments after a colon; without it Qt takes Wayland in a Wayland
     // session and X11 otherwise.
-    QString chosen = QString::fromLocal8Bit(environment("QT_QPA_PLATFORM"));
+    QString chosen = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
     const bool platformNamed = !chosen.isEmpty();
     if (!platformNamed) {
-        if (environment("XDG_SESSION_TYPE") == "wayland") {
+        if (qgetenv("XDG_SESSION_TYPE") == "wayland") {
             chosen = QStringLiteral("wayland;xcb");
         } else {
             chosen = QStringLiteral("xcb");
@@ -140,7 +136,7 @@ std::string missingForWindow() {
     }
     // Qt's own choice: either display would do.
     if (!platformNamed && first == "no display: DISPLAY is not set" &&
-        environment("WAYLAND_DISPLAY").isEmpty()) {
+        qgetenv("WAYLAND_DISPLAY").isEmpty()) {
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return first;
