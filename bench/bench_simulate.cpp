@@ -7,8 +7,9 @@
 //    values from the same Mersenne Twister alone. The figure to read is the
 //    ratio: a game costs `ratio` times its draws.
 // 2. Threads: three times GAMES as 240 runs (240 shares out evenly over 1, 2,
-//    4, 8, 12 and 15 threads), on 1, 2, 4, ... threads up to the cores;
-//    speed-up and efficiency (speed-up / threads) against one thread.
+//    4, 8, 12 and 15 threads), on 1, 2, 4, ... threads up to the cores, three
+//    rounds; speed-up and efficiency (speed-up / threads) of the medians
+//    against one thread.
 // 3. A billion games as 100 runs of ten million, on all cores, as
 //    `karamerio --simulate 10000000 --runs 100` plays them.
 //
@@ -134,7 +135,6 @@ int main(int argc, char* argv[]) {
     request.games = 3 * games / request.runs;
     std::printf("\nthreads, %lld games as %d runs\n",
                 static_cast<long long>(request.games * request.runs), request.runs);
-    double oneThread = 0.0;
     std::vector<int> counts{1, 2, 4, 8};
     for (int j = 12; j <= cores; j += 4) {
         counts.push_back(j);
@@ -142,22 +142,27 @@ int main(int argc, char* argv[]) {
     if (counts.back() != cores && cores > 8) {
         counts.push_back(cores);
     }
-    for (const int jobs : counts) {
-        if (jobs > cores) {
-            break;
+    counts.erase(std::remove_if(counts.begin(), counts.end(), [&](int j) { return j > cores; }),
+                 counts.end());
+    // Three rounds over every count, so that each count meets the same
+    // changes of load; the medians are compared.
+    std::vector<std::vector<double>> times(counts.size());
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < counts.size(); ++i) {
+            request.jobs = counts[i];
+            const auto start = Clock::now();
+            const std::vector<RunResult> results = simulate(request);
+            times[i].push_back(secondsSince(start));
+            sink += static_cast<double>(results.back().balance);
         }
-        request.jobs = jobs;
-        const auto start = Clock::now();
-        const std::vector<RunResult> results = simulate(request);
-        const double seconds = secondsSince(start);
-        sink += static_cast<double>(results.back().balance);
-        if (jobs == 1) {
-            oneThread = seconds;
-        }
+    }
+    const double oneThread = median(times[0]);
+    for (std::size_t i = 0; i < counts.size(); ++i) {
+        const double seconds = median(times[i]);
         const double speedUp = oneThread / seconds;
         std::printf("  --jobs %2d  %7.3f s  %6.1f M games/s  speed-up %5.2f  efficiency %.2f\n",
-                    jobs, seconds, request.games * request.runs / seconds / 1e6, speedUp,
-                    speedUp / jobs);
+                    counts[i], seconds, request.games * request.runs / seconds / 1e6, speedUp,
+                    speedUp / counts[i]);
     }
 
     // 3. A billion games.
