@@ -1,9 +1,11 @@
-// The window and --simulate play the same games: the main window opened from
-// a command line with a seed, driven tick by tick offscreen, shows after G
-// games exactly the counters and history lines that `--simulate G` reports
-// for that line, and needs exactly its count of ticks for them.
+// The main window as a command line opens it. With a seed it plays the games
+// --simulate plays: driven tick by tick offscreen, it shows after G games
+// exactly the counters and history lines that `--simulate G` reports for
+// that line, and needs exactly its count of ticks for them. Its settings
+// dialog opens showing the line's values.
 
 #include <QLabel>
+#include <QScrollBar>
 #include <QtTest>
 
 #include "app/command_line.h"
@@ -11,6 +13,7 @@
 #include "core/machine/number_text.h"
 #include "core/simulation/simulation.h"
 #include "window/window_support.h"
+#include "windows/dialogs/form2.h"
 #include "windows/main/frame_timer.h"
 
 using namespace karamerio;
@@ -28,6 +31,7 @@ class TestSimulationEquivalence : public QObject {
 private Q_SLOTS:
     void windowShowsWhatSimulationReports_data();
     void windowShowsWhatSimulationReports();
+    void settingsDialogOpensShowingTheLine();
 };
 
 void TestSimulationEquivalence::windowShowsWhatSimulationReports_data() {
@@ -93,6 +97,28 @@ void TestSimulationEquivalence::windowShowsWhatSimulationReports() {
     }
     QCOMPARE(testing::historyLines(*form), lines);
     QVERIFY(!lines.isEmpty() || run.jackpots == 0);
+}
+
+void TestSimulationEquivalence::settingsDialogOpensShowingTheLine() {
+    const ParsedCommandLine parsed = parseCommandLine(
+        {"--jackpot", "100", "--reach", "7", "--efficiency", "30", "--speed", "150"});
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    MersenneUniform seeded;
+    const std::unique_ptr<Form1> form = openMainWindow(parsed.line, seeded);
+    form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    QCOMPARE(form->timer1().interval(), 150);
+
+    testing::whileOpen<Form2>(*form, "menu_env", [](Form2& dialog) {
+        QStringList shown;
+        for (const char* name : {"HScroll1", "HScroll2", "HScroll3", "HScroll4"}) {
+            shown << QString::number(dialog.findChild<QScrollBar*>(QLatin1String(name))->value());
+        }
+        for (const char* name : {"Label5", "Label6", "Label7", "Label8"}) {
+            shown << dialog.findChild<QLabel*>(QLatin1String(name))->text();
+        }
+        QCOMPARE(shown, (QStringList{"100", "7", "30", "150", "1/ 100", "1/ 7", " 30", " 150"}));
+    });
 }
 
 QTEST_MAIN(TestSimulationEquivalence)
