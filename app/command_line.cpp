@@ -30,11 +30,46 @@ std::optional<std::uint64_t> wholeNumber(const OptionSpec& option, const QString
     return value;
 }
 
+// Qt's option of this argument, if it is one (one dash or two).
+const ToolkitOption* toolkitOption(const QString& argument) {
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return nullptr;
+    }
+    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    for (const ToolkitOption& option : kToolkitOptions) {
+        if (name == QLatin1String(option.name)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
 } // namespace
 
-ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
     ParsedCommandLine parsed;
     CommandLine& line = parsed.line;
+
+    // Qt's own options are left for the application object.
+    QStringList arguments;
+    for (qsizetype i = 0; i < allArguments.size(); ++i) {
+        const ToolkitOption* option = toolkitOption(allArguments[i]);
+        if (option == nullptr) {
+            arguments << allArguments[i];
+            continue;
+        }
+        if (option->takesValue) {
+            if (++i == allArguments.size()) {
+                parsed.error = "Missing value after '" + allArguments[i - 1].toStdString() + "'.";
+                return parsed;
+            }
+            if (QLatin1String(option->name) == QLatin1String("platform")) {
+                line.toolkitPlatform = allArguments[i];
+            } else if (QLatin1String(option->name) == QLatin1String("display")) {
+                line.toolkitDisplay = allArguments[i];
+            }
+        }
+    }
 
     QCommandLineParser parser;
     std::vector<QCommandLineOption> options;

@@ -25,6 +25,10 @@ struct CommandLine {
     std::optional<int> jobs; // the cores when not given
     ReportFormat format = ReportFormat::Text;
     bool history = false;
+    // Qt's own -platform and -display, for the check before the window
+    // opens (Qt reads them from the arguments itself).
+    QString toolkitPlatform;
+    QString toolkitDisplay;
 };
 
 struct ParsedCommandLine {

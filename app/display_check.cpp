@@ -47,8 +47,8 @@ bool pluginInstalled(const QString& platform) {
     return false;
 }
 
-std::string xcbProblem() {
-    const QByteArray display = qgetenv("DISPLAY");
+std::string xcbProblem(const QByteArray& chosenDisplay) {
+    const QByteArray display = chosenDisplay.isEmpty() ? qgetenv("DISPLAY") : chosenDisplay;
     if (display.isEmpty()) {
         return "no display: DISPLAY is not set";
     }
@@ -94,10 +94,10 @@ std::string waylandProblem() {
 }
 
 // What one platform needs, or empty when it has it.
-std::string platformProblem(const QString& platform) {
+std::string platformProblem(const QString& platform, const QByteArray& display) {
     std::string problem;
     if (platform == QLatin1String("xcb")) {
-        problem = xcbProblem();
+        problem = xcbProblem(display);
     } else if (platform.startsWith(QLatin1String("wayland"))) {
         problem = waylandProblem();
     }
@@ -111,11 +111,12 @@ std::string platformProblem(const QString& platform) {
 
 } // namespace
 
-std::string missingForWindow() {
+std::string missingForWindow(const std::string& platform, const std::string& display) {
     // QT_QPA_PLATFORM may list fall-backs ("wayland;xcb"), each with
     // arguments after a colon; without it Qt takes Wayland in a Wayland
     // session and X11 otherwise.
-    QString chosen = QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"));
+    QString chosen = platform.empty() ? QString::fromLocal8Bit(qgetenv("QT_QPA_PLATFORM"))
+                                      : QString::fromStdString(platform);
     const bool platformNamed = !chosen.isEmpty();
     if (!platformNamed) {
         if (qgetenv("XDG_SESSION_TYPE") == "wayland") {
@@ -126,7 +127,8 @@ std::string missingForWindow() {
     }
     std::string first;
     for (const QString& entry : chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-        const std::string problem = platformProblem(entry.section(QLatin1Char(':'), 0, 0));
+        const std::string problem = platformProblem(entry.section(QLatin1Char(':'), 0, 0),
+                                                    QByteArray::fromStdString(display));
         if (problem.empty()) {
             return {};
         }
@@ -135,7 +137,7 @@ std::string missingForWindow() {
         }
     }
     // Qt's own choice: either display would do.
-    if (!platformNamed && first == "no display: DISPLAY is not set" &&
+    if (!platformNamed && display.empty() && first == "no display: DISPLAY is not set" &&
         qgetenv("WAYLAND_DISPLAY").isEmpty()) {
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }

@@ -29,7 +29,8 @@ void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 
 int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
-    const std::string missing = karamerio::missingForWindow();
+    const std::string missing = karamerio::missingForWindow(line.toolkitPlatform.toStdString(),
+                                                            line.toolkitDisplay.toStdString());
     if (!missing.empty()) {
         std::fprintf(stderr, "karamerio: %s\n", missing.c_str());
         return 1;

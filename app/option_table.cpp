@@ -48,6 +48,27 @@ const std::array<OptionSpec, kOptionCount> kOptions = {{
      "Prints the program's version and exits; needs no display."},
 }};
 
+const std::array<ToolkitOption, 14> kToolkitOptions = {{
+    {"platform", true},
+    {"platformpluginpath", true},
+    {"platformtheme", true},
+    {"plugin", true},
+    {"display", true},
+    {"qwindowgeometry", true},
+    {"qwindowtitle", true},
+    {"qwindowicon", true},
+    {"style", true},
+    {"stylesheet", true},
+    {"reverse", false},
+    {"nograb", false},
+    {"dograb", false},
+    {"sync", false},
+}};
+
+const char* const kToolkitOptionsNote =
+    "The window also takes Qt's own options, such as -platform offscreen, -display :1 or "
+    "-style Fusion.";
+
 const std::array<const char*, 4> kUsageLines = {{
     "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]",
     "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E]\n"
@@ -90,7 +111,9 @@ std::string helpText() {
         }
         out << left << summary << '\n';
     }
-    out << "\nSee karamerio(6) for the report's fields and the exit statuses.\n";
+    out << '\n'
+        << kToolkitOptionsNote
+        << "\nSee karamerio(6) for the report's fields and the exit statuses.\n";
     return out.str();
 }
 
@@ -167,6 +190,7 @@ std::string manualPage(const std::string& version, const std::string& date) {
         }
         out << '\n';
     }
+    out << ".PP\n" << roff(kToolkitOptionsNote) << '\n';
     out << ".SH OUTPUT\n"
            "A simulation reports, for each run: seed; games; frames, the timer ticks the window "
            "takes to play those games; jackpots (当たり回数); reaches (リーチ回数, jackpots "

@@ -38,6 +38,17 @@ enum OptionId : int {
 
 extern const std::array<OptionSpec, kOptionCount> kOptions;
 
+// Qt's own options for a program with windows, which the application object
+// takes from the command line itself: they are passed to it untouched, with
+// one or two dashes, each value as the next argument.
+struct ToolkitOption {
+    const char* name;
+    bool takesValue;
+};
+extern const std::array<ToolkitOption, 14> kToolkitOptions;
+// What --help and the manual page say of them.
+extern const char* const kToolkitOptionsNote;
+
 // The usage lines, as --help and the manual page's SYNOPSIS give them.
 extern const std::array<const char*, 4> kUsageLines;
 

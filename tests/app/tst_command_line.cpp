@@ -17,6 +17,7 @@ private Q_SLOTS:
     void goodLines();
     void badLines_data();
     void badLines();
+    void toolkitOptionsPassThrough();
 };
 
 void TestCommandLine::goodLines_data() {
@@ -144,6 +145,8 @@ void TestCommandLine::badLines_data() {
         << QStringList{"--history"} << "--history needs --simulate";
     QTest::newRow("missing value") << QStringList{"--seed"} << "Missing value after '--seed'.";
     QTest::newRow("unknown") << QStringList{"--fast"} << "Unknown option 'fast'.";
+    QTest::newRow("toolkit option without its value")
+        << QStringList{"--seed", "1", "-platform"} << "Missing value after '-platform'.";
     QTest::newRow("stray word") << QStringList{"go"} << "unexpected argument 'go' (see --help)";
 }
 
@@ -166,6 +169,20 @@ void TestCommandLine::badLines() {
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
              QStringLiteral("karamerio: ") + error + QLatin1Char('\n'));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+// Qt's own options are the application object's: they are not ours to
+// reject, and -platform and -display are noted for the display check.
+void TestCommandLine::toolkitOptionsPassThrough() {
+    const ParsedCommandLine parsed =
+        parseCommandLine({"-platform", "offscreen", "--seed", "4", "-reverse", "--display", ":3",
+                          "-style", "Fusion", "--jackpot", "30"});
+    QCOMPARE(QString::fromStdString(parsed.error), QString());
+    QCOMPARE(parsed.line.mode, CommandLine::Mode::Window);
+    QCOMPARE(parsed.line.seed, std::optional<std::uint64_t>(4));
+    QCOMPARE(parsed.line.jackpot, std::optional<int>(30));
+    QCOMPARE(parsed.line.toolkitPlatform, QStringLiteral("offscreen"));
+    QCOMPARE(parsed.line.toolkitDisplay, QStringLiteral(":3"));
 }
 
 QTEST_APPLESS_MAIN(TestCommandLine)

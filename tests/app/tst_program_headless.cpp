@@ -108,27 +108,38 @@ void TestProgramHeadless::simulateNeedsNoDisplay() {
 
 void TestProgramHeadless::windowWithoutDisplay_data() {
     QTest::addColumn<QStringList>("set"); // NAME=value
+    QTest::addColumn<QStringList>("toolkitOptions");
     QTest::addColumn<QByteArray>("message");
-    QTest::newRow("nothing set") << QStringList{}
+    QTest::newRow("nothing set") << QStringList{} << QStringList{}
                                  << QByteArray("karamerio: no display: neither DISPLAY nor "
                                                "WAYLAND_DISPLAY is set\n");
-    QTest::newRow("x11 asked for") << QStringList{"QT_QPA_PLATFORM=xcb"}
+    QTest::newRow("x11 asked for") << QStringList{"QT_QPA_PLATFORM=xcb"} << QStringList{}
                                    << QByteArray("karamerio: no display: DISPLAY is not set\n");
     QTest::newRow("unreachable X display")
-        << QStringList{"DISPLAY=:2147"}
+        << QStringList{"DISPLAY=:2147"} << QStringList{}
         << QByteArray("karamerio: cannot connect to the X display ':2147'\n");
     QTest::newRow("unreachable Wayland display")
         << QStringList{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=karamerio-none",
                        "XDG_RUNTIME_DIR=/nonexistent"}
+        << QStringList{}
         << QByteArray("karamerio: cannot connect to the Wayland display 'karamerio-none'\n");
     QTest::newRow("missing plugin")
-        << QStringList{"QT_QPA_PLATFORM=karamerio"}
+        << QStringList{"QT_QPA_PLATFORM=karamerio"} << QStringList{}
+        << QByteArray("karamerio: the Qt platform plugin 'karamerio' is not installed (Debian: "
+                      "qt6-qpa-plugins)\n");
+    // Qt's own options come before the environment, as in Qt.
+    QTest::newRow("unreachable -display")
+        << QStringList{"DISPLAY=:0"} << QStringList{"-platform", "xcb", "-display", ":2148"}
+        << QByteArray("karamerio: cannot connect to the X display ':2148'\n");
+    QTest::newRow("missing -platform plugin")
+        << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{"--platform", "karamerio"}
         << QByteArray("karamerio: the Qt platform plugin 'karamerio' is not installed (Debian: "
                       "qt6-qpa-plugins)\n");
 }
 
 void TestProgramHeadless::windowWithoutDisplay() {
     QFETCH(QStringList, set);
+    QFETCH(QStringList, toolkitOptions);
     QFETCH(QByteArray, message);
     QProcessEnvironment env = withoutDisplay();
     for (const QString& entry : set) {
@@ -139,7 +150,7 @@ void TestProgramHeadless::windowWithoutDisplay() {
     program.setProcessEnvironment(env);
     program.setWorkingDirectory(cwd.path());
     program.start(QStringLiteral(KARAMERIO_PROGRAM),
-                  {QStringLiteral("--seed"), QStringLiteral("5")});
+                  QStringList{QStringLiteral("--seed"), QStringLiteral("5")} + toolkitOptions);
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
