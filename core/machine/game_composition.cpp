@@ -154,6 +154,8 @@ GameDraws playGame(MachineState& state, const MachineSettings& settings, Uniform
         draws.middleSteps = roundedSteps(kMissStopBase + kMissStopSpread * random.next());
         break;
     }
+    // Booking draws nothing: the values are taken as the machine always took
+    // them, the lottery's, then k, then n.
     bookGame(state, settings, draws.lottery);
     return draws;
 }
