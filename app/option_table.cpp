@@ -66,8 +66,8 @@ const std::array<ToolkitOption, 14> kToolkitOptions = {{
 }};
 
 const char* const kToolkitOptionsNote =
-    "The window also takes Qt's own options, such as -platform offscreen, -display :1 or "
-    "-style Fusion.";
+    "The window also takes Qt's own options, such as -platform offscreen,\n"
+    "-display :1 or -style Fusion.";
 
 const std::array<const char*, 4> kUsageLines = {{
     "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]",
