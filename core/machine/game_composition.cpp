@@ -97,6 +97,7 @@ void bookGame(MachineState& state, const MachineSettings& settings, const Lotter
     }
     ++state.historyMemo[1];
     state.gamesSinceJackpotShown = state.historyMemo[1];
+    ++state.totalGames;
 }
 
 } // namespace
@@ -123,17 +124,61 @@ std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t
     return line;
 }
 
-void composeGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
-                 CounterBoard& board) {
-    publishStatistics(state, board);
-    if (state.lastOutcome == static_cast<std::int16_t>(LotteryOutcome::Jackpot)) {
-        board.appendHistoryLine(historyLine(state.jackpotCount, state.historyMemo));
+bool historyLineDue(const MachineState& state) {
+    return state.lastOutcome == static_cast<std::int16_t>(LotteryOutcome::Jackpot);
+}
+
+GameDraws playGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
+                   CounterBoard* history) {
+    if (historyLineDue(state)) {
+        if (history != nullptr) {
+            history->appendHistoryLine(historyLine(state.jackpotCount, state.historyMemo));
+        }
         state.historyMemo[0] = 0;
         state.historyMemo[1] = 0;
     }
 
-    const LotteryResult result = drawStartLottery(settings, random);
-    bookGame(state, settings, result);
+    GameDraws draws{drawStartLottery(settings, random), 0, 0};
+    draws.rightSteps = roundedSteps(kRightStopBase + kRightStopBase * random.next());
+    switch (draws.lottery.outcome) {
+    case LotteryOutcome::Jackpot:
+        draws.middleSteps = static_cast<std::int16_t>(
+            kJackpotSlowStepsBase + state.jackpotStepTable[static_cast<std::size_t>(
+                                        std::floor(kJackpotStepSlots * random.next()))]);
+        break;
+    case LotteryOutcome::Reach:
+        draws.middleSteps =
+            roundedSteps(kReachSlowStepsBase + kReachSlowStepsSpread * random.next());
+        break;
+    case LotteryOutcome::Miss:
+        draws.middleSteps = roundedSteps(kMissStopBase + kMissStopSpread * random.next());
+        break;
+    }
+    // Booking draws nothing: the values are taken as the machine always took
+    // them, the lottery's, then k, then n.
+    bookGame(state, settings, draws.lottery);
+    return draws;
+}
+
+int gameFrameCount(const GameDraws& draws) {
+    const int base = kFullSpeedFrames + kHalfSpeedStepFrames * kLeftStopSteps +
+                     kHalfSpeedStepFrames * draws.rightSteps;
+    switch (draws.lottery.outcome) {
+    case LotteryOutcome::Jackpot:
+        return base + kSlowStepFrames * draws.middleSteps + kJackpotStillFrames;
+    case LotteryOutcome::Reach:
+        return base + kSlowStepFrames * draws.middleSteps + kOtherStillFrames;
+    case LotteryOutcome::Miss:
+        break;
+    }
+    return base + kHalfSpeedStepFrames * (draws.middleSteps + 1) + kOtherStillFrames;
+}
+
+void composeGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
+                 CounterBoard& board) {
+    publishStatistics(state, board);
+    const GameDraws draws = playGame(state, settings, random, &board);
+    const LotteryResult& result = draws.lottery;
 
     state.frameCount = 0;
     state.playIndex = 0;
@@ -150,7 +195,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
     }
 
     // Phase C: the right drum does the same.
-    const std::int16_t k = roundedSteps(kRightStopBase + kRightStopBase * random.next());
+    const std::int16_t k = draws.rightSteps;
     script.rewind(RightDigit, wrapValue(WrapKind::Digit, result.rightDigit, -k));
     for (int i = 0; i < k; ++i) {
         script.append(Hold, Advance, Advance);
@@ -160,22 +205,16 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
     // Phase D: the middle drum. In a reach or a jackpot it crawls one strip
     // position per seven frames onto its stop; in a miss it runs out at half
     // speed from a start taken in the digits' range, so it ends where it may.
+    const std::int16_t n = draws.middleSteps;
     if (result.outcome == LotteryOutcome::Miss) {
-        const std::int16_t n = roundedSteps(kMissStopBase + kMissStopSpread * random.next());
         script.rewind(MiddlePosition, wrapValue(WrapKind::Digit, result.middlePosition, -n));
         for (int i = 0; i < n + 1; ++i) {
             script.append(Hold, Advance, Hold);
             script.append(Hold, Hold, Hold);
         }
     } else {
-        const std::int16_t n =
-            result.outcome == LotteryOutcome::Jackpot
-                ? static_cast<std::int16_t>(
-                      kJackpotSlowStepsBase +
-                      state.jackpotStepTable[static_cast<std::size_t>(
-                          std::floor(kJackpotStepSlots * random.next()))])
-                : roundedSteps(kReachSlowStepsBase + kReachSlowStepsSpread * random.next());
-        script.rewind(MiddlePosition, wrapValue(WrapKind::StripPosition, result.middlePosition, -n));
+        script.rewind(MiddlePosition,
+                      wrapValue(WrapKind::StripPosition, result.middlePosition, -n));
         for (int i = 0; i < n; ++i) {
             script.append(Hold, Advance, Hold);
             script.repeat(kSlowStepFrames - 1, Hold, Hold, Hold);
@@ -196,7 +235,6 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
 
     script.finish();
     state.scriptFinished = 0;
-    ++state.totalGames;
 }
 
 } // namespace karamerio

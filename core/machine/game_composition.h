@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/drums/start_lottery.h"
 #include "core/machine/counter_board.h"
 #include "core/machine/machine_state.h"
 #include "core/machine/uniform_source.h"
@@ -71,9 +72,33 @@ std::int16_t wrapValue(WrapKind kind, int base, int delta);
 // and the memo: "[No" count(3) " ]" games(5) "   " digit x 3.
 std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo);
 
-// Composes the next game: publishes the statistics of the earlier games (and
-// the history line of the previous game if it was a jackpot), runs the start
-// lottery, books the game and writes its frames 1..frameCount. On return
+// What chance decides in one game, in the order the machine draws it: the
+// start lottery, then k, the right drum's half-speed steps, then n, the middle
+// drum's steps (slow steps in a reach or jackpot, half-speed in a miss).
+struct GameDraws {
+    LotteryResult lottery;
+    std::int16_t rightSteps;  // k
+    std::int16_t middleSteps; // n
+};
+
+// Whether the latest game was a jackpot whose history line is still to be
+// written (it is written when the next game starts).
+bool historyLineDue(const MachineState& state);
+
+// One game without its pictures, as both the window and the headless
+// simulation play it: writes the previous jackpot's history line to `history`
+// if one is due (the memo is cleared either way; pass nullptr to skip the
+// text), draws the lottery and the step counts, and books the game in the
+// counters, totalGames included. The frame script is not touched.
+GameDraws playGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
+                   CounterBoard* history);
+
+// The frame count of a game's script: its length in ticks, since playback
+// shows frames 0..frameCount - 1 of it.
+int gameFrameCount(const GameDraws& draws);
+
+// Composes the next game: publishes the statistics of the earlier games,
+// plays the game (playGame) and writes its frames 1..frameCount. On return
 // playIndex is 0 and scriptFinished 0.
 void composeGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
                  CounterBoard& board);

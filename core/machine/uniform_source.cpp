@@ -4,10 +4,14 @@
 
 namespace karamerio {
 
-void MersenneUniform::seedFromClock() {
+std::uint64_t clockSeed() {
     const auto now = std::chrono::system_clock::now().time_since_epoch();
-    seed(static_cast<std::uint64_t>(
-        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count()));
+    return static_cast<std::uint64_t>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(now).count());
+}
+
+void MersenneUniform::seedFromClock() {
+    seed(clockSeed());
 }
 
 } // namespace karamerio

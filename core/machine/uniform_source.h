@@ -14,6 +14,9 @@ public:
     virtual double next() = 0;
 };
 
+// A seed from the clock: different for every start.
+std::uint64_t clockSeed();
+
 // The program's source: a 64-bit Mersenne Twister seeded once from the clock.
 // The top 53 bits of each output become the mantissa of a value in [0, 1):
 // (x >> 11) * 2^-53 is at most 1 - 2^-53, so 1.0 can never come out.

@@ -167,6 +167,7 @@ inline void verifyInstalledTree(const QString& prefix) {
         QStringLiteral("share/applications/") + kDesktopFile,
         QStringLiteral("share/metainfo/") + metainfo,
         QStringLiteral("share/doc/karamerio/copyright"),
+        QStringLiteral("share/man/man6/karamerio.6.gz"),
     };
     for (int size : kIconSizes) {
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/karamerio.png").arg(size);

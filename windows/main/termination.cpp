@@ -46,6 +46,8 @@ void quitOnTerminationSignals() {
     action.sa_flags = SA_RESTART;
     ::sigaction(SIGTERM, &action, nullptr);
     ::sigaction(SIGINT, &action, nullptr);
+    // A closed terminal or session ends the program the same way.
+    ::sigaction(SIGHUP, &action, nullptr);
 }
 #else
 void quitOnTerminationSignals() {}

@@ -1,0 +1,21 @@
+#include "app/main_window_start.h"
+
+#include "windows/main/frame_timer.h"
+
+namespace karamerio {
+
+std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& seeded) {
+    if (line.seed) {
+        seeded.seed(*line.seed);
+    }
+    // Without a source of its own the window seeds its generator from the
+    // clock as it loads.
+    auto form1 = std::make_unique<Form1>(line.seed ? &seeded : nullptr);
+    applySettings(line, form1->machine().settings);
+    if (line.speed) {
+        form1->timer1().setInterval(form1->machine().settings.speedInterval);
+    }
+    return form1;
+}
+
+} // namespace karamerio

@@ -1,0 +1,141 @@
+#include "core/simulation/simulation.h"
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "core/machine/game_composition.h"
+#include "core/machine/machine_state.h"
+#include "core/machine/uniform_source.h"
+
+namespace karamerio {
+
+namespace {
+
+// Stop requests and progress are looked at once per this many games: often
+// enough for a prompt Ctrl+C, rarely enough to cost nothing.
+constexpr std::int64_t kCheckEvery = 1 << 14;
+
+// Collects the history lines composition writes; the counters' texts are
+// not wanted here.
+class HistoryList final : public CounterBoard {
+public:
+    explicit HistoryList(std::vector<std::string>& lines) : lines_(lines) {}
+    void setCounterText(Counter, std::string_view) override {}
+    void appendHistoryLine(std::string_view line) override { lines_.emplace_back(line); }
+
+private:
+    std::vector<std::string>& lines_;
+};
+
+} // namespace
+
+RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
+                      bool history, const std::atomic<bool>* stop,
+                      std::atomic<std::int64_t>* gamesDone) {
+    RunResult result;
+    result.seed = seed;
+    // The frame script is not written here; the state is on the heap only
+    // because it carries that table.
+    const auto state = std::make_unique<MachineState>();
+    initialiseMachineState(*state);
+    MersenneUniform random;
+    random.seed(seed);
+    HistoryList lines(result.history);
+    CounterBoard* board = history ? &lines : nullptr;
+
+    // The window's first tick shows the empty frame 0 before the first game.
+    std::int64_t frames = 1;
+    std::int64_t longest = 0;
+    std::int64_t played = 0;
+    while (played < games) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            result.partial = true;
+            break;
+        }
+        const std::int64_t chunkStart = played;
+        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
+        for (; played < chunkEnd; ++played) {
+            frames += gameFrameCount(playGame(*state, settings, random, board));
+            longest = std::max(longest, state->gamesSinceJackpotShown);
+        }
+        if (gamesDone != nullptr) {
+            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
+        }
+    }
+    // The next game's start would write the last jackpot's line: the list
+    // shows it as soon as that game begins.
+    if (history && historyLineDue(*state)) {
+        result.history.push_back(historyLine(state->jackpotCount, state->historyMemo));
+    }
+
+    result.games = played;
+    result.frames = frames;
+    result.jackpots = state->jackpotCount;
+    result.reaches = state->reachCount;
+    result.balls = state->ballsHeld;
+    result.balance = balanceOf(state->ballsHeld);
+    result.gamesSinceJackpot = state->gamesSinceJackpotShown;
+    result.longestDrought = longest;
+    return result;
+}
+
+std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,
+                                const ProgressReport& progress, int progressPeriodMs) {
+    const int runs = std::max(0, request.runs);
+    std::vector<RunResult> results(static_cast<std::size_t>(runs));
+    std::atomic<int> nextRun{0};
+    std::atomic<std::int64_t> gamesDone{0};
+
+    std::mutex mutex;
+    std::condition_variable finished;
+    int workersLeft = std::clamp(request.jobs, 1, std::max(1, runs));
+
+    // Each run is played whole by whichever thread takes it, into its own
+    // slot: what a run gives depends only on its seed.
+    const auto work = [&] {
+        for (int r = nextRun++; r < runs; r = nextRun++) {
+            results[static_cast<std::size_t>(r)] =
+                simulateRun(request.settings, request.firstSeed + static_cast<std::uint64_t>(r),
+                            request.games, request.history, stop, &gamesDone);
+        }
+        const std::lock_guard lock(mutex);
+        if (--workersLeft == 0) {
+            finished.notify_all();
+        }
+    };
+
+    std::vector<std::thread> threads;
+    const int workers = workersLeft;
+    threads.reserve(static_cast<std::size_t>(workers));
+    for (int i = 0; i < workers; ++i) {
+        threads.emplace_back(work);
+    }
+    const std::int64_t total = request.games * runs;
+    {
+        // Reports keep to their period, however often the wait wakes.
+        const auto period = std::chrono::milliseconds(progressPeriodMs);
+        auto due = std::chrono::steady_clock::now() + period;
+        std::unique_lock lock(mutex);
+        while (workersLeft > 0) {
+            finished.wait_until(lock, due);
+            if (workersLeft > 0 && std::chrono::steady_clock::now() >= due) {
+                due = std::chrono::steady_clock::now() + period;
+                if (progress) {
+                    lock.unlock();
+                    progress(gamesDone.load(std::memory_order_relaxed), total);
+                    lock.lock();
+                }
+            }
+        }
+    }
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    return results;
+}
+
+} // namespace karamerio

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/settings/machine_settings.h"
+
+namespace karamerio {
+
+// What a run ends with: the machine's counters as the window shows them once
+// the run's last game has been played to its end (the next game publishes
+// them), and with the history asked for, the list's lines at that moment.
+struct RunResult {
+    std::uint64_t seed = 0;
+    std::int64_t games = 0;  // games played; fewer than asked when stopped
+    std::int64_t frames = 0; // timer ticks the window takes to play them
+    std::int64_t jackpots = 0;
+    std::int64_t reaches = 0; // jackpots included, as the counter counts them
+    std::int64_t balls = 0;
+    std::int64_t balance = 0;
+    std::int64_t gamesSinceJackpot = 0; // the counter's value
+    std::int64_t longestDrought = 0;    // the highest value that counter reached
+    bool partial = false;
+    std::vector<std::string> history;
+};
+
+// Plays `games` games of one machine from its start-up state, drawn from a
+// Mersenne Twister seeded with `seed`: the same lottery, step draws and
+// booking as the window's composition, without the frame script. It checks
+// `stop` every few thousand games and ends early, partial, once it is set;
+// `gamesDone` (if given) grows as games are played.
+RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
+                      bool history, const std::atomic<bool>* stop = nullptr,
+                      std::atomic<std::int64_t>* gamesDone = nullptr);
+
+struct SimulationRequest {
+    MachineSettings settings;
+    std::uint64_t firstSeed = 0; // run r is seeded firstSeed + r (wrapping)
+    std::int64_t games = 0;      // per run
+    int runs = 1;
+    int jobs = 1; // threads; each run is played whole on one of them
+    bool history = false;
+};
+
+// Progress of a simulation: games played so far of all runs, and the total.
+using ProgressReport = std::function<void(std::int64_t done, std::int64_t total)>;
+
+// Plays the request's runs on `jobs` threads. The results are in run order
+// and do not depend on the number of threads. `progress` (if given) is
+// called on the calling thread at most every `progressPeriodMs` while the
+// runs are played.
+std::vector<RunResult> simulate(const SimulationRequest& request,
+                                const std::atomic<bool>* stop = nullptr,
+                                const ProgressReport& progress = {}, int progressPeriodMs = 100);
+
+} // namespace karamerio
