@@ -11,6 +11,18 @@ void loadMachine(Machine& machine) {
     initialiseMachineState(machine.state);
 }
 
+void startFreshRun(Machine& machine, DrumSurface& surface) {
+    MachineState& state = machine.state;
+    state = MachineState{};
+    initialiseMachineState(state);
+    // The script is played out: the next tick composes, from frame 0.
+    state.scriptFinished = 1;
+    if (machine.drums.face != Face::Normal) {
+        machine.drums.face = Face::Normal;
+        surface.faceChanged();
+    }
+}
+
 void checkWindowSize(Machine& machine, WindowShell& shell) {
     if (shell.isMinimised()) {
         shell.showShortCaption();

@@ -42,6 +42,12 @@ struct Machine {
 // counters.
 void loadMachine(Machine& machine);
 
+// A fresh run with the settings kept: the counters, the jackpot history's
+// memo and the game being played are dropped, the face goes back to normal,
+// and the next tick composes a new game (which publishes the zeroed
+// counters). The window clears what it shows of the history itself.
+void startFreshRun(Machine& machine, DrumSurface& surface);
+
 // The deferred size check: a minimised window gets the short caption (it is
 // never set back), any other its fixed size.
 void checkWindowSize(Machine& machine, WindowShell& shell);

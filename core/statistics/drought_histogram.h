@@ -1,0 +1,43 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+namespace karamerio {
+
+// The droughts of a run: the games from one jackpot to the next, the
+// jackpot's own game included (so a jackpot right after a jackpot is a
+// drought of 1, and the first drought counts from the start of the run).
+//
+// The bins widen geometrically, four to a doubling, so that the long tail of
+// a run with a rare jackpot stays visible beside its many short droughts.
+// The last bin holds everything from its lower edge up.
+class DroughtHistogram {
+public:
+    static constexpr std::size_t kBinsPerDoubling = 4;
+    static constexpr std::size_t kBinCount = 100; // up to about 2^25 games
+    // The lower edge of bin `index` (the first drought length it counts);
+    // lowerEdge(kBinCount) is the end of the last bounded range.
+    static std::int64_t lowerEdge(std::size_t index);
+    static std::size_t binOf(std::int64_t drought);
+
+    void add(std::int64_t drought);
+    void clear();
+
+    std::int64_t count(std::size_t bin) const { return counts_[bin]; }
+    std::int64_t droughts() const { return droughts_; }
+    std::int64_t longest() const { return longest_; }
+
+private:
+    std::array<std::int64_t, kBinCount> counts_{};
+    std::int64_t droughts_ = 0;
+    std::int64_t longest_ = 0;
+};
+
+// The share of droughts, at a jackpot probability p per game, whose length
+// lies in [first, end): (1 - p)^(first - 1) - (1 - p)^(end - 1), the
+// geometric distribution summed over the range.
+double geometricShare(double p, std::int64_t first, std::int64_t end);
+
+} // namespace karamerio
