@@ -1,15 +1,18 @@
 // Renders the program's windows to PNG files, for the README and for looking
 // at the artwork as a user sees it:
-//   karamerio_snapshot OUTPUT_DIR [TICKS]
+//   karamerio_snapshot OUTPUT_DIR [TICKS [DATA_TICKS]]
 // plays TICKS frames (default 300000) with the window shown, then on until
-// the jackpot face is lit, and writes form1.png, form2.png and form3.png.
+// the jackpot face is lit, and writes form1.png, form2.png and form3.png;
+// then plays on for DATA_TICKS frames (default 30000000, a long run of about
+// a hundred thousand games) and writes data.png, the data window.
 
 #include <QApplication>
 #include <QDir>
 
+#include "windows/common/fonts.h"
+#include "windows/data/data_window.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
-#include "windows/common/fonts.h"
 #include "windows/main/form1.h"
 #include "windows/main/frame_timer.h"
 
@@ -44,5 +47,17 @@ int main(int argc, char* argv[]) {
     form3.show();
     QApplication::processEvents();
     ok = form3.grab().save(out.filePath(QStringLiteral("form3.png"))) && ok;
+    form3.hide();
+    form2.hide();
+
+    const long long dataTicks = argc > 3 ? QString::fromLocal8Bit(argv[3]).toLongLong() : 30000000;
+    for (long long i = 0; i < dataTicks; ++i) {
+        form1.Timer1_Timer();
+    }
+    form1.menu_dat_Click();
+    karamerio::DataWindow* data = form1.dataWindow();
+    QApplication::processEvents();
+    data->refresh();
+    ok = data->grab().save(out.filePath(QStringLiteral("data.png"))) && ok;
     return ok ? 0 : 1;
 }

@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
@@ -9,18 +10,21 @@
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QWindow>
 
 #include <cmath>
 
-#include "windows/dialogs/form2.h"
-#include "windows/dialogs/form3.h"
-#include "windows/main/face_view.h"
+#include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
+#include "windows/data/data_window.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
 #include "windows/main/close_request.h"
+#include "windows/main/face_view.h"
 #include "windows/main/frame_timer.h"
 
 namespace karamerio {
@@ -57,8 +61,10 @@ QString fromUtf8(std::string_view text) {
 } // namespace
 
 Form1::Form1(UniformSource* random, QWidget* parent)
-    : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_) {
+    : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
+      statistics_(std::make_unique<RunStatistics>()) {
     createControls();
+    createShortcuts();
     closeRequest_ = std::make_unique<CloseRequestFilter>(*this, [this] { endProgram(); });
     Form_Load();
 }
@@ -91,7 +97,8 @@ void Form1::createControls() {
         const int top = pixelsFromTwips(kCounterRows[k].topTwips);
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855), pixelsFromTwips(255));
+        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855),
+                             pixelsFromTwips(255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         paintGrey(caption);
@@ -99,7 +106,8 @@ void Form1::createControls() {
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
-        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855), k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
+        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855),
+                           k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
@@ -131,6 +139,10 @@ void Form1::createControls() {
     // of waiting for the dialog to close.
     connect(menu_env, &QAction::triggered, this, &Form1::menu_env_Click, Qt::QueuedConnection);
     connect(menu_hlp, &QAction::triggered, this, &Form1::menu_hlp_Click, Qt::QueuedConnection);
+    // The data window is not modal: it opens at once.
+    menu_dat = menuBar()->addAction(QStringLiteral("ﾃﾞｰﾀ"));
+    menu_dat->setObjectName(QStringLiteral("menu_dat"));
+    connect(menu_dat, &QAction::triggered, this, &Form1::menu_dat_Click);
 
     // The client area is what the program keeps: the window manager's frame
     // around it has whatever size the desktop gives it. The menu bar's height
@@ -223,7 +235,13 @@ void Form1::moveEvent(QMoveEvent* event) {
 }
 
 void Form1::Timer1_Timer() {
+    const std::int64_t games = machine_.state.totalGames;
     runTick(machine_, *random_, *this);
+    if (machine_.state.totalGames != games) {
+        // The one thing the data window costs on the machine's path, open
+        // or not: an O(1) record of the game just composed.
+        statistics_->gameComposed(machine_.state, machine_.settings);
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -256,6 +274,9 @@ void Form1::menu_end_Click() {
 void Form1::endProgram() {
     closing_ = true;
     updateTimer();
+    if (data_) {
+        data_->close();
+    }
     QCoreApplication::quit(); // also ends an open dialog's loop
 }
 
@@ -295,6 +316,81 @@ void Form1::menu_env_Click() {
 
 void Form1::menu_hlp_Click() {
     runDialog<Form3>();
+}
+
+// The keys of the main window. Each is its own shortcut, so the menu
+// commands keep their captions and their accessible names unchanged.
+void Form1::createShortcuts() {
+    auto* pause = new QShortcut(QKeySequence(Qt::Key_Pause), this);
+    connect(pause, &QShortcut::activated, this, &Form1::togglePause);
+    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+    connect(quit, &QShortcut::activated, this, &Form1::menu_end_Click);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, menu_hlp, &QAction::trigger);
+    // The history's own copy takes its current line only.
+    auto* copy = new QShortcut(QKeySequence::Copy, List1, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &Form1::copyHistory);
+}
+
+void Form1::menu_dat_Click() {
+    if (closing_) {
+        return;
+    }
+    if (!data_) {
+        data_ = std::make_unique<DataWindow>(*statistics_, machine_.settings);
+        data_->setPaused(isPaused());
+        connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
+        connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
+    }
+    if (data_->isMinimized()) {
+        data_->showNormal();
+    }
+    data_->show();
+    data_->raise();
+    data_->activateWindow();
+}
+
+void Form1::togglePause() {
+    holdMachine(Paused, !isPaused());
+    if (data_) {
+        data_->setPaused(isPaused());
+    }
+}
+
+void Form1::startFreshRun() {
+    karamerio::startFreshRun(machine_, *this);
+    statistics_->clear();
+    clearHistory();
+    // The counters read as at start-up until the next game publishes them.
+    for (QLabel* value : Label2) {
+        value->setText(QStringLiteral("0"));
+    }
+    if (data_) {
+        data_->refresh();
+    }
+}
+
+QStringList Form1::historyLines() const {
+    QStringList lines;
+    for (int row = 0; row < List1->count(); ++row) {
+        lines << List1->item(row)->text();
+    }
+    return lines;
+}
+
+void Form1::clearHistory() {
+    List1->clear();
+}
+
+void Form1::copyHistory() {
+    QStringList lines;
+    for (const QListWidgetItem* item : List1->selectedItems()) {
+        lines << item->text();
+    }
+    if (lines.isEmpty()) {
+        lines = historyLines();
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 // ---- what the machine asks of the window

@@ -17,7 +17,9 @@ class QTimer;
 
 namespace karamerio {
 
+class DataWindow;
 class FaceView;
+class RunStatistics;
 class CloseRequestFilter;
 class FrameTimer;
 
@@ -46,6 +48,11 @@ public:
     // last repaint went out.
     QRegion pendingRepaint() const { return pendingRepaint_; }
     FaceView* face() const { return face_; }
+    // The record of the run behind the data window, and the window while
+    // it exists (it is made the first time "ﾃﾞｰﾀ" is chosen).
+    const RunStatistics& statistics() const { return *statistics_; }
+    DataWindow* dataWindow() const { return data_.get(); }
+    bool isPaused() const { return (holds_ & Paused) != 0; }
 
     // The client area below the menu bar, in pixels.
     static QSize clientSize();
@@ -55,6 +62,12 @@ public Q_SLOTS:
     void menu_end_Click();
     void menu_env_Click();
     void menu_hlp_Click();
+    void menu_dat_Click();
+    // Stops the machine on its frame or lets it go on from there.
+    void togglePause();
+    // A fresh run: counters, history, graph and histogram as at start-up,
+    // the settings kept; the next frame starts a new game.
+    void startFreshRun();
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -74,12 +87,18 @@ private:
 
     // What keeps the machine standing still on its frame: Timer1 runs only
     // while nothing holds it and the program is not ending.
-    enum Hold : unsigned { DialogOpen = 1u << 0 };
+    enum Hold : unsigned { DialogOpen = 1u << 0, Paused = 1u << 1 };
     void holdMachine(Hold reason, bool held);
     void updateTimer();
     void flushRepaint();
     void queueRepaint(const QRect& rect);
     template <typename Dialog, typename... Args> int runDialog(Args&... args);
+    void createShortcuts();
+    // The jackpot history as the user meets it: its lines, emptied, and the
+    // selected lines (all when none is selected) on the clipboard.
+    QStringList historyLines() const;
+    void clearHistory();
+    void copyHistory();
 
     // MachineWindow
     void setCounterText(Counter counter, std::string_view text) override;
@@ -104,6 +123,9 @@ private:
     QAction* menu_end = nullptr;
     QAction* menu_env = nullptr;
     QAction* menu_hlp = nullptr;
+    QAction* menu_dat = nullptr;
+    std::unique_ptr<RunStatistics> statistics_;
+    std::unique_ptr<DataWindow> data_;
 
     // Strokes change colour on every tick; the screen is repainted at most
     // at its refresh rate, with everything that changed meanwhile.

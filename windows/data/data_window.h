@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class QLabel;
+class QPushButton;
+class QTimer;
+
+namespace karamerio {
+
+class DroughtChart;
+class RunStatistics;
+class SlumpGraph;
+struct MachineSettings;
+
+// "カラメリオのデータ": the slump graph, the droughts against the odds and
+// the statistics of the run, with pause, reset and saving the graph. It is
+// not modal; the machine plays on while it is open.
+//
+// It reads the run's record and the settings in force and never changes
+// them: pause and reset are asked of the machine's owner by signal, which
+// answers with setPaused() and refresh(). While it is hidden or minimised it
+// does no work at all; while shown it redraws at most ten times a second.
+class DataWindow : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int kRefreshMilliseconds = 100;
+
+    DataWindow(const RunStatistics& statistics, const MachineSettings& settings,
+               QWidget* parent = nullptr);
+    ~DataWindow() override;
+
+    void setPaused(bool paused);
+    bool isPaused() const { return paused_; }
+    // Reads the record again and repaints the charts now.
+    void refresh();
+    // The slump graph as a PNG file; false when it could not be written.
+    bool saveGraph(const QString& path) const;
+
+    SlumpGraph* slumpGraph() const { return graph_; }
+    DroughtChart* droughtChart() const { return chart_; }
+    QStringList statisticsTexts() const;
+
+Q_SIGNALS:
+    void pauseToggled();
+    void resetRequested();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void updateRefreshTimer();
+    void refreshIfChanged();
+    void chooseAndSaveGraph();
+    double gamesPerHour();
+
+    const RunStatistics& statistics_;
+    const MachineSettings& settings_;
+    SlumpGraph* graph_ = nullptr;
+    DroughtChart* chart_ = nullptr;
+    std::array<QLabel*, 7> lines_{};
+    QPushButton* pauseButton_ = nullptr;
+    QTimer* refreshTimer_ = nullptr;
+    bool paused_ = false;
+
+    // The pace: games counted against a monotonic clock, over the last few
+    // seconds of refreshes.
+    QElapsedTimer clock_;
+    std::int64_t paceGames_ = -1;
+    qint64 paceStart_ = 0;
+    double gamesPerHour_ = -1;
+    std::int64_t shownGames_ = -1;
+};
+
+} // namespace karamerio

@@ -1,0 +1,182 @@
+#include "windows/data/slump_graph.h"
+
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/statistics/run_statistics.h"
+#include "windows/data/chart_axes.h"
+
+namespace karamerio {
+
+namespace {
+
+// The balance is 2.5 a ball; a jackpot's count varies by 4000 balls a jackpot.
+constexpr double kBalancePerBall = 2.5;
+constexpr double kBalancePerJackpot = 4000 * kBalancePerBall;
+
+struct Expected {
+    double balance;
+    double spread; // two standard deviations
+};
+
+Expected expectedAt(const RunStatistics& statistics, double game) {
+    const ExpectedTotals t = statistics.expectations().totalsAt(static_cast<std::int64_t>(game));
+    return {kBalancePerBall * (t.ballsPaid - t.ballsBooked),
+            2 * kBalancePerJackpot * std::sqrt(std::max(0.0, t.jackpotVariance))};
+}
+
+// The margins around the plot, from the lettering's size.
+QRectF plotArea(const QSize& size, const QFont& font) {
+    const QFontMetricsF metrics(font);
+    const double left = metrics.horizontalAdvance(QStringLiteral("-00,000,000")) + 8;
+    const double top = metrics.height() + 6 + SlumpGraph::kMarkHeight;
+    const double bottom = 2 * metrics.height() + 8;
+    return QRectF(left, top, std::max(10.0, size.width() - left - 12),
+                  std::max(10.0, size.height() - top - bottom));
+}
+
+} // namespace
+
+SlumpGraph::SlumpGraph(const RunStatistics& statistics, QWidget* parent)
+    : QWidget(parent), statistics_(statistics) {
+    setObjectName(QStringLiteral("SlumpGraph"));
+    setAccessibleName(QStringLiteral("スランプグラフ"));
+    setFont(chart::labelFont());
+}
+
+QPointF SlumpGraph::Scale::at(double game, double balance) const {
+    return {plot.left() + plot.width() * game / games,
+            plot.bottom() - plot.height() * (balance - low) / (high - low)};
+}
+
+SlumpGraph::Scale SlumpGraph::scale() const {
+    Scale s;
+    s.plot = plotArea(size(), font());
+    const SlumpStore& store = statistics_.slump();
+    s.games = std::max<double>(1, static_cast<double>(store.games()));
+    double low = 0;
+    double high = 0;
+    if (store.size() > 0) {
+        const SlumpBucket whole = store.whole();
+        low = std::min<double>(low, static_cast<double>(whole.minBalance));
+        high = std::max<double>(high, static_cast<double>(whole.maxBalance));
+    }
+    // The band widens with the games; its ends at the last game bound it
+    // except after a change of settings, so it is sampled along the run.
+    for (int i = 1; i <= 16; ++i) {
+        const Expected e = expectedAt(statistics_, s.games * i / 16);
+        low = std::min(low, e.balance - e.spread);
+        high = std::max(high, e.balance + e.spread);
+    }
+    if (high - low < 100) {
+        high = low + 100;
+    }
+    const QVector<double> ticks = chart::niceTicks(low, high, 6);
+    s.low = ticks.front();
+    s.high = ticks.back();
+    return s;
+}
+
+void SlumpGraph::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    paint(painter);
+}
+
+void SlumpGraph::paint(QPainter& painter) const {
+    const Scale s = scale();
+    const QRectF& plot = s.plot;
+    painter.fillRect(rect(), chart::kBackground);
+    painter.setFont(font());
+    const QFontMetricsF metrics(font());
+
+    // The band and the expected line, one sample a pixel column: inside a
+    // stretch of settings both grow linearly in variance and balance.
+    const int columns = std::max(2, static_cast<int>(plot.width()));
+    QPolygonF upper;
+    QPolygonF lower;
+    QPolygonF expected;
+    for (int c = 0; c <= columns; ++c) {
+        const double game = s.games * c / columns;
+        const Expected e = expectedAt(statistics_, game);
+        upper << s.at(game, e.balance + e.spread);
+        lower.prepend(s.at(game, e.balance - e.spread));
+        expected << s.at(game, e.balance);
+    }
+    painter.save();
+    painter.setClipRect(plot);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(chart::kBand);
+    painter.drawPolygon(upper + lower);
+    painter.restore();
+
+    // The grid and the numbers of both axes.
+    painter.setPen(chart::kGrid);
+    for (const double tick : chart::niceTicks(s.low, s.high, 6)) {
+        const double y = s.at(0, tick).y();
+        painter.setPen(chart::kGrid);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(chart::kText);
+        const QString text = chart::groupedNumber(static_cast<qint64>(tick));
+        painter.drawText(QRectF(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
+                         Qt::AlignRight | Qt::AlignVCenter, text);
+    }
+    const int xSteps = std::max(2, static_cast<int>(plot.width() / 110));
+    for (const double tick : chart::niceTicks(0, s.games, xSteps)) {
+        if (tick > s.games * 1.0001) {
+            break;
+        }
+        const double x = s.at(tick, 0).x();
+        painter.setPen(chart::kGrid);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(chart::kText);
+        const QString text = chart::groupedNumber(static_cast<qint64>(tick));
+        painter.drawText(QRectF(x - 60, plot.bottom() + 2, 120, metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+    chart::drawAxisTitles(painter, plot, QStringLiteral("ゲーム数"),
+                          QStringLiteral("収支（期待値と ±2σ の帯）"));
+
+    painter.save();
+    painter.setClipRect(plot.adjusted(0, -kMarkHeight - 1, 1, 1));
+    QPen expectedPen(chart::kExpected, 1, Qt::DashLine);
+    painter.setPen(expectedPen);
+    painter.drawPolyline(expected);
+    painter.setPen(QPen(chart::kText, 1));
+    painter.drawLine(s.at(0, 0), s.at(s.games, 0)); // the zero line
+
+    // The balance: a game's summary is its bucket's range and last value.
+    const SlumpStore& store = statistics_.slump();
+    QPolygonF line;
+    line.reserve(static_cast<qsizetype>(store.size()) + 1);
+    line << s.at(0, 0);
+    painter.setPen(QPen(chart::kBalance, 1));
+    for (std::size_t b = 0; b < store.size(); ++b) {
+        const SlumpBucket& bucket = store.bucket(b);
+        const double game = static_cast<double>(store.lastGame(b));
+        if (bucket.minBalance != bucket.maxBalance && store.gamesPerBucket() > 1) {
+            painter.drawLine(s.at(game, static_cast<double>(bucket.minBalance)),
+                             s.at(game, static_cast<double>(bucket.maxBalance)));
+        }
+        line << s.at(game, static_cast<double>(bucket.lastBalance));
+    }
+    painter.drawPolyline(line);
+
+    // The jackpots, as short red marks above the plot at their games.
+    painter.setPen(QPen(chart::kJackpot, 1));
+    for (std::size_t b = 0; b < store.size(); ++b) {
+        if (store.bucket(b).jackpots > 0) {
+            const double x = s.at(static_cast<double>(store.lastGame(b)), 0).x();
+            painter.drawLine(QPointF(x, plot.top() - kMarkHeight), QPointF(x, plot.top() - 1));
+        }
+    }
+    painter.restore();
+
+    painter.setPen(chart::kFrame);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(plot);
+}
+
+} // namespace karamerio
