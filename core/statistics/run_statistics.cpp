@@ -52,7 +52,7 @@ OddsInterval observedOdds(std::int64_t games, std::int64_t jackpots) {
     constexpr double kZ = 1.959963984540054; // the two-sided 95 % point
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     if (games <= 0) {
-        return {kInfinity, 0, kInfinity};
+        return {kInfinity, kInfinity, kInfinity}; // nothing observed yet
     }
     const double n = static_cast<double>(games);
     const double k = static_cast<double>(jackpots);

@@ -1,0 +1,252 @@
+// The data window with scripted runs whose balances and droughts are known:
+// the slump graph's line and jackpot marks, the drought bars, the statistics
+// as a screen reader reads them, saving the graph. Run at 1x and at 2x.
+
+#include <QtTest>
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+
+#include "core/statistics/run_statistics.h"
+#include "windows/common/fonts.h"
+#include "windows/data/chart_axes.h"
+#include "windows/data/data_window.h"
+#include "windows/data/drought_chart.h"
+#include "windows/data/slump_graph.h"
+
+using namespace karamerio;
+
+namespace {
+
+// A run recorded game by game with the default settings: 18 balls a game,
+// 4000 a jackpot.
+struct ScriptedRun {
+    ScriptedRun() { setDefaultSettings(settings); }
+    void play(int games, const std::function<bool(int)>& jackpotAt,
+              const std::function<bool(int)>& reachAt = nullptr) {
+        for (int i = 0; i < games; ++i) {
+            const int game = static_cast<int>(statistics.games()) + 1;
+            const bool jackpot = jackpotAt(game);
+            ballsHeld += (jackpot ? 4000 : 0) - 18;
+            balances.push_back(balanceOf(ballsHeld));
+            statistics.record(
+                {ballsHeld, jackpot, jackpot || (reachAt && reachAt(game)), settings});
+        }
+    }
+    MachineSettings settings;
+    RunStatistics statistics;
+    std::int64_t ballsHeld = 0;
+    std::vector<std::int64_t> balances; // after game 1, 2, ...
+};
+
+QImage grabbed(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether a pixel of `colour` lies within a logical pixel of `point`.
+bool colourNear(const QImage& image, QPointF point, const QColor& colour) {
+    const qreal dpr = image.devicePixelRatio();
+    const int reach = static_cast<int>(std::ceil(dpr));
+    const QPoint centre(static_cast<int>(std::floor(point.x() * dpr)),
+                        static_cast<int>(std::floor(point.y() * dpr)));
+    for (int dy = -reach; dy <= reach; ++dy) {
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const QPoint p = centre + QPoint(dx, dy);
+            if (image.rect().contains(p) && image.pixelColor(p) == colour) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+struct Shown {
+    explicit Shown(ScriptedRun& run) : window(run.statistics, run.settings) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.refresh();
+    }
+    DataWindow window;
+};
+
+} // namespace
+
+class TestDataWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void graphFollowsTheBalance();
+    void droughtBarsCountTheDroughts();
+    void statisticsReadAsText();
+    void freshWindowShowsTheSettings();
+    void buttonsAskTheOwner();
+    void savesTheGraph();
+    void idleWhileHidden();
+};
+
+void TestDataWindow::initTestCase() {
+    installFontSubstitutions();
+}
+
+void TestDataWindow::graphFollowsTheBalance() {
+    ScriptedRun run;
+    run.play(40, [](int g) { return g == 10 || g == 25; });
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    const QImage image = grabbed(graph);
+    QCOMPARE(image.devicePixelRatio(), qApp->devicePixelRatio());
+    const SlumpGraph::Scale s = graph->scale();
+    QVERIFY(s.low <= -45 * 9 && s.high >= run.balances[24]);
+
+    // The line passes through every game's balance.
+    QVERIFY(colourNear(image, s.at(0, 0), chart::kBalance));
+    for (int g = 1; g <= 40; ++g) {
+        const QPointF p = s.at(g, static_cast<double>(run.balances[g - 1]));
+        QVERIFY2(colourNear(image, p, chart::kBalance),
+                 qPrintable(QStringLiteral("game %1").arg(g)));
+    }
+    // Where no balance was, there is no line: high above game 5, and the
+    // zero line runs clear under the jackpots' gains.
+    QVERIFY(!colourNear(image, s.at(5, s.high * 0.9), chart::kBalance));
+    QVERIFY(colourNear(image, s.at(30, 0), chart::kText));
+    QVERIFY(s.at(25, static_cast<double>(run.balances[24])).y() <
+            s.at(25, 0).y() - s.plot.height() / 4);
+
+    // The jackpots are marked above the plot at their games, and only there.
+    const double markY = s.plot.top() - SlumpGraph::kMarkHeight / 2.0;
+    for (int g = 1; g <= 40; ++g) {
+        const bool marked = colourNear(image, QPointF(s.at(g, 0).x(), markY), chart::kJackpot);
+        const bool jackpot = g == 10 || g == 25;
+        const bool besideJackpot = g == 9 || g == 11 || g == 24 || g == 26;
+        if (!besideJackpot) {
+            QVERIFY2(marked == jackpot, qPrintable(QStringLiteral("game %1").arg(g)));
+        }
+    }
+}
+
+void TestDataWindow::droughtBarsCountTheDroughts() {
+    // Droughts 1, 1, 5, 5, 5 and 300, then 60 games still open.
+    ScriptedRun run;
+    const QList<int> jackpots{1, 2, 7, 12, 17, 317};
+    run.play(377, [&](int g) { return jackpots.contains(g); });
+    QCOMPARE(run.statistics.openDrought(), std::int64_t{60});
+    Shown shown(run);
+    DroughtChart* chart = shown.window.droughtChart();
+    const QImage image = grabbed(chart);
+    const qreal dpr = image.devicePixelRatio();
+    const QRectF plot = chart->plotRect();
+
+    // A bar's height, read from the picture: the topmost bar pixel of its
+    // middle column.
+    const auto barHeight = [&](std::int64_t drought) {
+        const QRectF bar = chart->barRect(DroughtHistogram::binOf(drought));
+        if (bar.isEmpty()) {
+            return 0.0;
+        }
+        const int x = static_cast<int>(bar.center().x() * dpr);
+        const int bottom = static_cast<int>(plot.bottom() * dpr) - 1;
+        int top = bottom + 1;
+        for (int y = bottom; y > static_cast<int>(plot.top() * dpr); --y) {
+            if (image.pixelColor(x, y) == chart::kBar) {
+                top = y;
+            }
+        }
+        return (bottom + 1 - top) / dpr;
+    };
+    const double one = barHeight(1);
+    QVERIFY(one > 10);
+    QVERIFY(std::abs(barHeight(5) - 1.5 * one) <= 2);
+    QVERIFY(std::abs(barHeight(300) - 0.5 * one) <= 2);
+    QCOMPARE(chart->barRect(DroughtHistogram::binOf(50)), QRectF());
+    const int emptyX = static_cast<int>(chart->xOf(50.5) * dpr);
+    QVERIFY(image.pixelColor(emptyX, static_cast<int>(plot.bottom() * dpr) - 2) != chart::kBar);
+    // Longer droughts lie further right, the open one is marked at 60.
+    QVERIFY(chart->xOf(300) > chart->xOf(60) && chart->xOf(60) > chart->xOf(5));
+    QVERIFY(colourNear(image, QPointF(chart->xOf(60), plot.center().y()), chart::kOpenDrought));
+}
+
+void TestDataWindow::statisticsReadAsText() {
+    ScriptedRun run;
+    run.play(
+        480, [](int g) { return g == 100 || g == 340; }, [](int g) { return g % 5 == 0; });
+    Shown shown(run);
+    const QStringList expected{
+        QStringLiteral("ゲーム数: 480"),
+        QStringLiteral("当たり: 2 回、実測 1/240.0（95 % 区間 1/66.4～1/874.6）、設定 1/240"),
+        QStringLiteral("リーチ: 96 回、期待 95.0 回"),
+        QStringLiteral("出玉率: 実測 92.6 %、期待 92.6 %"),
+        QStringLiteral("収支: -1,600、期待 -1,600 ± 28,225"),
+        QStringLiteral("最長はまり: 240 ゲーム（現在 140 ゲーム）"),
+        QStringLiteral("速さ: 測定中"),
+    };
+    QCOMPARE(shown.window.statisticsTexts(), expected);
+    // Each line is a label of its own: its text is what a screen reader reads.
+    const auto labels = shown.window.findChildren<QLabel*>(QRegularExpression("^Statistics_"));
+    QCOMPARE(labels.size(), expected.size());
+    shown.window.setPaused(true);
+    QCOMPARE(shown.window.statisticsTexts().last(), QStringLiteral("速さ: 一時停止中"));
+}
+
+void TestDataWindow::freshWindowShowsTheSettings() {
+    ScriptedRun run;
+    run.settings.jackpotDenominator = 20;
+    run.settings.spinEfficiency = 10;
+    Shown shown(run);
+    const QStringList texts = shown.window.statisticsTexts();
+    QCOMPARE(texts[0], QStringLiteral("ゲーム数: 0"));
+    QCOMPARE(texts[1], QStringLiteral("当たり: 0 回、実測 1/—（95 % 区間 1/—～1/—）、設定 1/20"));
+    // 4000 / 20 balls paid against 10 booked.
+    QCOMPARE(texts[3], QStringLiteral("出玉率: 実測 —、期待 2,000.0 %"));
+}
+
+void TestDataWindow::buttonsAskTheOwner() {
+    ScriptedRun run;
+    Shown shown(run);
+    QSignalSpy pause(&shown.window, &DataWindow::pauseToggled);
+    QSignalSpy reset(&shown.window, &DataWindow::resetRequested);
+    auto* pauseButton = shown.window.findChild<QPushButton*>(QStringLiteral("PauseButton"));
+    QCOMPARE(pauseButton->text(), QStringLiteral("一時停止"));
+    pauseButton->click();
+    QCOMPARE(pause.count(), 1);
+    // The owner answers; the button then offers to resume.
+    QCOMPARE(pauseButton->text(), QStringLiteral("一時停止"));
+    shown.window.setPaused(true);
+    QCOMPARE(pauseButton->text(), QStringLiteral("再開"));
+    shown.window.findChild<QPushButton*>(QStringLiteral("ResetButton"))->click();
+    QCOMPARE(reset.count(), 1);
+    QCOMPARE(shown.window.windowTitle(), QStringLiteral("カラメリオのデータ"));
+    QCOMPARE(shown.window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->text(),
+             QStringLiteral("画像を保存"));
+}
+
+void TestDataWindow::savesTheGraph() {
+    ScriptedRun run;
+    run.play(100, [](int g) { return g == 50; });
+    Shown shown(run);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("slump.png"));
+    QVERIFY(shown.window.saveGraph(path));
+    QImage saved(path);
+    QCOMPARE(saved.size(), shown.window.slumpGraph()->size() * qApp->devicePixelRatio());
+    QVERIFY(!shown.window.saveGraph(dir.filePath(QStringLiteral("missing/slump.png"))));
+}
+
+void TestDataWindow::idleWhileHidden() {
+    ScriptedRun run;
+    Shown shown(run);
+    auto* timer = shown.window.findChild<QTimer*>();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 100); // ten times a second at most
+    shown.window.setWindowState(Qt::WindowMinimized);
+    QTRY_VERIFY(!timer->isActive());
+    shown.window.setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(timer->isActive());
+    shown.window.hide();
+    QVERIFY(!timer->isActive());
+}
+
+QTEST_MAIN(TestDataWindow)
+#include "tst_data_window.moc"
