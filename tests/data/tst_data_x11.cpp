@@ -1,0 +1,270 @@
+// The data window beside the playing machine on a real X server, and the
+// main window's keys: Pause, F1, Ctrl+C in the history, reset.
+
+#include <QtTest>
+
+#include <QClipboard>
+#include <QMenuBar>
+#include <QPushButton>
+
+#include "core/statistics/run_statistics.h"
+#include "window/window_support.h"
+#include "windows/common/fonts.h"
+#include "windows/data/data_window.h"
+#include "windows/dialogs/form3.h"
+#include "windows/main/frame_timer.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+// The main window shown and active, playing at its start-up pace.
+struct Playing {
+    Playing() {
+        form.show();
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+    }
+    QStringList counters() {
+        QStringList texts;
+        for (int k = 0; k < kCounterCount; ++k) {
+            texts << valueLabel(form, k)->text();
+        }
+        return texts;
+    }
+    // Plays ticks by hand until the history holds `lines` lines.
+    void playUntilHistory(int lines) {
+        form.timer1().setEnabled(false);
+        form.machine().settings.jackpotDenominator = 20;
+        for (int i = 0; i < 5'000'000 && historyLines(form).size() < lines; ++i) {
+            form.Timer1_Timer();
+        }
+        QVERIFY(historyLines(form).size() >= lines);
+    }
+    void clickMenu(const char* name) {
+        QMenuBar* bar = form.menuBar();
+        QAction* action = form.findChild<QAction*>(QString::fromLatin1(name));
+        QTest::mouseClick(bar, Qt::LeftButton, {}, bar->actionGeometry(action).center());
+    }
+    Form1 form;
+};
+
+// The frame the machine stands on: where its cursor is and what it shows.
+struct Frame {
+    explicit Frame(Form1& form)
+        : playIndex(form.machine().state.playIndex),
+          scriptFinished(form.machine().state.scriptFinished),
+          games(form.machine().state.totalGames), picture(grabFace(form)) {}
+    std::int16_t playIndex;
+    std::int16_t scriptFinished;
+    std::int64_t games;
+    QImage picture;
+};
+
+} // namespace
+
+class TestDataX11 : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void opensFromTheMenuBesideThePlayingMachine();
+    void pauseFreezesAndResumesFromTheSameFrame();
+    void pauseOutlastsADialog();
+    void resetStartsAFreshRun();
+    void copyPutsTheHistoryOnTheClipboard();
+    void f1OpensTheMessage();
+    void quittingClosesTheDataWindow();
+};
+
+void TestDataX11::initTestCase() {
+    QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    installFontSubstitutions();
+}
+
+void TestDataX11::opensFromTheMenuBesideThePlayingMachine() {
+    Playing playing;
+    Form1& form = playing.form;
+    QCOMPARE(form.dataWindow(), nullptr);
+    playing.clickMenu("menu_dat");
+    QTRY_VERIFY(form.dataWindow() != nullptr && form.dataWindow()->isVisible());
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QCOMPARE(data->windowTitle(), QStringLiteral("カラメリオのデータ"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    // Not the main window's child: it stands beside it and may be resized.
+    QVERIFY(data->isWindow());
+    QVERIFY(data->minimumSize() != data->maximumSize());
+
+    // The machine plays on, and the window follows it.
+    QVERIFY(form.timer1().isEnabled());
+    const std::int64_t games = form.machine().state.totalGames;
+    QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= games + 3, 20000);
+    QTRY_COMPARE_WITH_TIMEOUT(data->statisticsTexts().first(),
+                              QStringLiteral("ゲーム数: %1").arg(form.statistics().games()), 2000);
+    QVERIFY(form.statistics().games() >= 2);
+
+    // Choosing it again raises the same window; closing it leaves the
+    // machine running.
+    data->showMinimized();
+    QTRY_VERIFY(data->isMinimized());
+    playing.clickMenu("menu_dat");
+    QTRY_VERIFY(!data->isMinimized() && data->isVisible());
+    QCOMPARE(form.dataWindow(), data);
+    data->close();
+    QTRY_VERIFY(!data->isVisible());
+    const std::int64_t after = form.machine().state.totalGames;
+    QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames > after, 20000);
+}
+
+void TestDataX11::pauseFreezesAndResumesFromTheSameFrame() {
+    Playing playing;
+    Form1& form = playing.form;
+    QTest::qWait(300);
+    QTest::keyClick(&form, Qt::Key_Pause);
+    QVERIFY(form.isPaused());
+    QVERIFY(!form.timer1().isEnabled());
+    const Frame paused(form);
+    const QStringList counters = playing.counters();
+    QTest::qWait(400);
+    const Frame later(form);
+    QCOMPARE(later.playIndex, paused.playIndex);
+    QCOMPARE(later.games, paused.games);
+    QCOMPARE(later.picture, paused.picture);
+    QCOMPARE(playing.counters(), counters);
+
+    // The first tick after resuming shows the frame after the one it stood on.
+    std::int16_t firstIndex = -1;
+    std::int64_t firstGames = -1;
+    const auto seen = connect(&form.timer1(), &FrameTimer::timeout, &form, [&] {
+        if (firstIndex < 0) {
+            firstIndex = form.machine().state.playIndex;
+            firstGames = form.machine().state.totalGames;
+        }
+    });
+    QTest::keyClick(&form, Qt::Key_Pause);
+    QVERIFY(!form.isPaused());
+    QTRY_VERIFY(firstIndex >= 0);
+    disconnect(seen);
+    if (paused.scriptFinished == 0) {
+        QCOMPARE(firstIndex, static_cast<std::int16_t>(paused.playIndex + 1));
+        QCOMPARE(firstGames, paused.games);
+    } else {
+        QCOMPARE(firstIndex, std::int16_t{1});
+        QCOMPARE(firstGames, paused.games + 1);
+    }
+
+    // The data window's button does the same and says what it will do.
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    auto* button = data->findChild<QPushButton*>(QStringLiteral("PauseButton"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(form.isPaused());
+    QCOMPARE(button->text(), QStringLiteral("再開"));
+    QTRY_COMPARE(data->statisticsTexts().last(), QStringLiteral("速さ: 一時停止中"));
+    QTest::mouseClick(button, Qt::LeftButton);
+    QVERIFY(!form.isPaused());
+    QVERIFY(form.timer1().isEnabled());
+    QCOMPARE(button->text(), QStringLiteral("一時停止"));
+}
+
+void TestDataX11::pauseOutlastsADialog() {
+    Playing playing;
+    Form1& form = playing.form;
+    QTest::keyClick(&form, Qt::Key_Pause);
+    QVERIFY(form.isPaused());
+    whileOpen<Form3>(form, "menu_hlp", [](Form3& dialog) { dialog.accept(); });
+    QVERIFY(form.isPaused());
+    QVERIFY(!form.timer1().isEnabled());
+    QTest::keyClick(&form, Qt::Key_Pause);
+    QVERIFY(form.timer1().isEnabled());
+}
+
+void TestDataX11::resetStartsAFreshRun() {
+    Playing playing;
+    Form1& form = playing.form;
+    playing.playUntilHistory(2);
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QVERIFY(form.statistics().games() > 0);
+    QVERIFY(playing.counters() != QStringList(kCounterCount, QStringLiteral("0")));
+
+    QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
+    QCOMPARE(playing.counters(), QStringList(kCounterCount, QStringLiteral("0")));
+    QCOMPARE(historyLines(form), QStringList{});
+    QCOMPARE(form.statistics().games(), std::int64_t{0});
+    QCOMPARE(form.statistics().slump().size(), std::size_t{0});
+    QCOMPARE(form.statistics().droughts().droughts(), std::int64_t{0});
+    QCOMPARE(data->statisticsTexts().first(), QStringLiteral("ゲーム数: 0"));
+    QCOMPARE(form.machine().drums.face, Face::Normal);
+    QCOMPARE(form.machine().settings.jackpotDenominator, std::int16_t{20}); // kept
+
+    // The next frame starts a new game from the start-up values.
+    form.Timer1_Timer();
+    QCOMPARE(form.machine().state.totalGames, std::int64_t{1});
+    QCOMPARE(form.machine().state.playIndex, std::int16_t{1});
+    QCOMPARE(valueLabel(form, TotalGamesCounter)->text(), QStringLiteral(" 0"));
+    playing.playUntilHistory(1);
+    QCOMPARE(historyLines(form).first().left(6), QStringLiteral("[No  1"));
+}
+
+void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
+    Playing playing;
+    Form1& form = playing.form;
+    auto* list = form.findChild<QListWidget*>(QStringLiteral("List1"));
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->setText(QStringLiteral("before"));
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), QString()); // an empty history copies nothing
+
+    playing.playUntilHistory(3);
+    const QStringList lines = historyLines(form);
+    QVERIFY(list->selectedItems().isEmpty());
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), lines.join(QLatin1Char('\n')));
+
+    const QRect second = list->visualItemRect(list->item(1));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
+    QCOMPARE(list->selectedItems().size(), 1);
+    QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(clipboard->text(), lines[1]);
+}
+
+void TestDataX11::f1OpensTheMessage() {
+    Playing playing;
+    Form1& form = playing.form;
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* dialog = qobject_cast<Form3*>(QApplication::activeModalWidget())) {
+            opened = true;
+            QVERIFY(!form.timer1().isEnabled()); // held like the menu command holds it
+            dialog->accept();
+        }
+    });
+    poll.start();
+    QTest::keyClick(&form, Qt::Key_F1);
+    QTRY_VERIFY(opened);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    QVERIFY(form.timer1().isEnabled());
+}
+
+void TestDataX11::quittingClosesTheDataWindow() {
+    Playing playing;
+    Form1& form = playing.form;
+    form.menu_dat_Click();
+    QVERIFY(QTest::qWaitForWindowExposed(form.dataWindow()));
+    form.menu_end_Click();
+    QVERIFY(!form.dataWindow()->isVisible());
+    QVERIFY(!form.timer1().isEnabled());
+    // A command that arrives while the program ends opens nothing.
+    form.menu_dat_Click();
+    QVERIFY(!form.dataWindow()->isVisible());
+}
+
+QTEST_MAIN(TestDataX11)
+#include "tst_data_x11.moc"
