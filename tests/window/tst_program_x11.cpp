@@ -137,6 +137,8 @@ private Q_SLOTS:
     void terminationSignals_data();
     void terminationSignals();
     void quitCommandMidGame();
+    void quitKey_data();
+    void quitKey();
     void settingsFromTheKeyboard();
     void closingTheFrameWhileADialogIsOpen();
 };
@@ -170,6 +172,34 @@ void TestProgram::quitCommandMidGame() {
     QVERIFY(!window.isEmpty());
     QTest::qWait(500);
     program.click(window, kQuitX, kMenuY);
+    QVERIFY(program.endsCleanly(3000));
+    QCOMPARE(program.filesWritten(), QStringList{});
+}
+
+void TestProgram::quitKey_data() {
+    QTest::addColumn<bool>("dataWindowOpen");
+    QTest::newRow("alone") << false;
+    QTest::newRow("with the data window open") << true;
+}
+
+// Ctrl+Q in the main window ends the program like "終了", and takes the data
+// window with it.
+void TestProgram::quitKey() {
+    QFETCH(bool, dataWindowOpen);
+    Program program;
+    QVERIFY(program.started());
+    const QString window = program.window(QStringLiteral("カラメリオ"));
+    QVERIFY(!window.isEmpty());
+    QTest::qWait(300);
+    if (dataWindowOpen) {
+        // Alt reaches the menu bar; "ﾃﾞｰﾀ" is its fourth command.
+        program.keys({QStringLiteral("alt"), QStringLiteral("Right"), QStringLiteral("Right"),
+                      QStringLiteral("Right"), QStringLiteral("Return")});
+        QVERIFY2(!program.window(QStringLiteral("カラメリオのデータ")).isEmpty(),
+                 "the data window did not open");
+        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+    }
+    program.keys({QStringLiteral("ctrl+q")});
     QVERIFY(program.endsCleanly(3000));
     QCOMPARE(program.filesWritten(), QStringList{});
 }
