@@ -39,7 +39,7 @@ POLL = 0.05
 TITLE = "カラメリオ"
 SETTINGS_TITLE = "カラメリオの設定"
 MESSAGE_TITLE = "カラメリオから一言"
-MENU_COMMANDS = ("終了", "設定", "ﾍﾙﾌﾟ")
+MENU_COMMANDS = ("終了", "設定", "ﾍﾙﾌﾟ", "ﾃﾞｰﾀ")
 COUNTER_CAPTIONS = ("総回転数", "当たり回数", "リーチ回数", "持ち玉", "収支", "はまり回数")
 HISTORY_LINE = re.compile(r"^\[No[ 0-9]{3} \][ 0-9]{5}   ([0-9])\1\1$")
 # A counter's text: a sign place (blank or minus) and the digits.
@@ -422,6 +422,62 @@ def check_presses_back_to_back(sender, app, frame, commands, counters, program,
          % (times, command, stopped_at))
 
 
+# ---- the data window
+
+DATA_TITLE = "カラメリオのデータ"
+# The captions the statistics lines open with, in their order.
+STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "リーチ: ", "出玉率: ", "収支: ", "最長はまり: ",
+                       "速さ: ")
+
+
+def data_window(app, program):
+    def probe():
+        for child in children(app):
+            if child is not None and child.get_role() in (pyatspi.ROLE_FRAME, pyatspi.ROLE_WINDOW) \
+                    and fresh_name(child) == DATA_TITLE:
+                return child
+        return None
+
+    return wait_for("the window \"%s\"" % DATA_TITLE, probe, program=program)
+
+
+def statistics_lines(window):
+    names = [fresh_name(label) for label in descendants(window, pyatspi.ROLE_LABEL)]
+    return [name for name in names if name.startswith(STATISTICS_CAPTIONS)]
+
+
+def statistics_games(window):
+    for line in statistics_lines(window):
+        if line.startswith("ゲーム数: "):
+            return int(line[len("ゲーム数: "):].replace(",", ""))
+    return None
+
+
+def check_data_window(window, counters, program):
+    lines = statistics_lines(window)
+    check([next(c for c in STATISTICS_CAPTIONS if line.startswith(c)) for line in lines]
+          == list(STATISTICS_CAPTIONS), "the data window's statistics read %s" % lines)
+    note("statistics: %s" % lines)
+    first = statistics_games(window)
+    wait_for("the statistics to follow the machine from %s games" % first,
+             lambda: (statistics_games(window) or 0) > (first or 0), program=program)
+    # 一時停止 stops the machine and becomes 再開, which lets it go on.
+    buttons = [b.get_name() for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)]
+    check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存"]),
+          "the data window's buttons are %s" % buttons)
+    press_button(window, "一時停止")
+    wait_for("the button to read 再開", lambda: any(
+        fresh_name(b) == "再開" for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)),
+        program=program)
+    stopped = games(counters)
+    time.sleep(0.5)
+    check(games(counters) == stopped, "the machine played on while paused (%s, %s)"
+          % (stopped, games(counters)))
+    press_button(window, "再開")
+    wait_for("the machine to play again after 再開",
+             lambda: (games(counters) or 0) > (stopped or 0), program=program)
+
+
 def run(program_path):
     require(os.access(program_path, os.X_OK), "no program to run at %s" % program_path)
     Atspi.set_timeout(STEP_TIMEOUT * 1000, START_TIMEOUT * 1000)
@@ -481,6 +537,10 @@ def run(program_path):
         check(NUMBER.match(jackpots) and int(jackpots) >= len(lines),
               "the jackpot counter reads %r with %d history lines" % (jackpots, len(lines)))
         note("history after play: %s; jackpot counter %r" % (lines, jackpots))
+
+        # ﾃﾞｰﾀ opens the data window beside the machine; read its statistics.
+        sender.send(*commands["ﾃﾞｰﾀ"])
+        check_data_window(data_window(app, program), counters, program)
 
         # 終了 ends the program, with status 0.
         sender.send(*commands["終了"])

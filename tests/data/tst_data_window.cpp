@@ -237,7 +237,7 @@ void TestDataWindow::savesTheGraph() {
 void TestDataWindow::idleWhileHidden() {
     ScriptedRun run;
     Shown shown(run);
-    auto* timer = shown.window.findChild<QTimer*>();
+    auto* timer = shown.window.findChild<QTimer*>(QStringLiteral("RefreshTimer"));
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 100); // ten times a second at most
     shown.window.setWindowState(Qt::WindowMinimized);

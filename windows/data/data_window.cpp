@@ -29,30 +29,32 @@ constexpr qint64 kPaceWindowMs = 2000;
 
 DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& settings,
                        QWidget* parent)
-    : QWidget(parent, Qt::Window), statistics_(statistics), settings_(settings) {
+    : QMainWindow(parent), statistics_(statistics), settings_(settings) {
     setObjectName(QStringLiteral("DataWindow"));
     setWindowTitle(QStringLiteral("カラメリオのデータ"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
 
-    graph_ = new SlumpGraph(statistics_, this);
-    chart_ = new DroughtChart(statistics_, settings_, this);
+    auto* central = new QWidget(this);
+    setCentralWidget(central);
+    graph_ = new SlumpGraph(statistics_, central);
+    chart_ = new DroughtChart(statistics_, settings_, central);
 
-    auto* layout = new QVBoxLayout(this);
+    auto* layout = new QVBoxLayout(central);
     layout->addWidget(graph_, 3);
     layout->addWidget(chart_, 2);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
-        lines_[i] = new QLabel(this);
+        lines_[i] = new QLabel(central);
         lines_[i]->setObjectName(QStringLiteral("Statistics_%1").arg(i));
         lines_[i]->setTextInteractionFlags(Qt::TextSelectableByMouse);
         layout->addWidget(lines_[i]);
     }
 
     auto* buttons = new QHBoxLayout;
-    pauseButton_ = new QPushButton(kPause, this);
+    pauseButton_ = new QPushButton(kPause, central);
     pauseButton_->setObjectName(QStringLiteral("PauseButton"));
-    auto* reset = new QPushButton(QStringLiteral("リセット"), this);
+    auto* reset = new QPushButton(QStringLiteral("リセット"), central);
     reset->setObjectName(QStringLiteral("ResetButton"));
-    auto* save = new QPushButton(QStringLiteral("画像を保存"), this);
+    auto* save = new QPushButton(QStringLiteral("画像を保存"), central);
     save->setObjectName(QStringLiteral("SaveButton"));
     buttons->addWidget(pauseButton_);
     buttons->addWidget(reset);
@@ -64,6 +66,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
 
     refreshTimer_ = new QTimer(this);
+    refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
     refreshTimer_->setInterval(kRefreshMilliseconds);
     connect(refreshTimer_, &QTimer::timeout, this, &DataWindow::refreshIfChanged);
     clock_.start();
@@ -145,18 +148,18 @@ void DataWindow::chooseAndSaveGraph() {
 }
 
 void DataWindow::showEvent(QShowEvent* event) {
-    QWidget::showEvent(event);
+    QMainWindow::showEvent(event);
     refresh();
     updateRefreshTimer();
 }
 
 void DataWindow::hideEvent(QHideEvent* event) {
-    QWidget::hideEvent(event);
+    QMainWindow::hideEvent(event);
     updateRefreshTimer();
 }
 
 void DataWindow::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
+    QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         if (!isMinimized() && isVisible()) {
             refresh();

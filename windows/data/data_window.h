@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QElapsedTimer>
-#include <QWidget>
+#include <QMainWindow>
 
 #include <array>
 #include <cstdint>
@@ -19,13 +19,14 @@ struct MachineSettings;
 
 // "カラメリオのデータ": the slump graph, the droughts against the odds and
 // the statistics of the run, with pause, reset and saving the graph. It is
-// not modal; the machine plays on while it is open.
+// not modal; the machine plays on while it is open. A main window of its
+// own, so that a screen reader meets it as a window (frame) of the program.
 //
 // It reads the run's record and the settings in force and never changes
 // them: pause and reset are asked of the machine's owner by signal, which
 // answers with setPaused() and refresh(). While it is hidden or minimised it
 // does no work at all; while shown it redraws at most ten times a second.
-class DataWindow : public QWidget {
+class DataWindow : public QMainWindow {
     Q_OBJECT
 public:
     static constexpr int kRefreshMilliseconds = 100;
