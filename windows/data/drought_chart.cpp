@@ -53,21 +53,20 @@ DroughtChart::Range DroughtChart::range() const {
     return r;
 }
 
-double DroughtChart::xOf(double games) const {
+double DroughtChart::xOf(double games, const Range& r) const {
     const QRectF plot = plotRect();
-    const double end = std::log(static_cast<double>(DroughtHistogram::lowerEdge(range().bins)));
+    const double end = std::log(static_cast<double>(DroughtHistogram::lowerEdge(r.bins)));
     return plot.left() + plot.width() * std::log(std::max(1.0, games)) / end;
 }
 
-QRectF DroughtChart::barRect(std::size_t bin) const {
-    const Range r = range();
+QRectF DroughtChart::barRect(std::size_t bin, const Range& r) const {
     const std::int64_t count = statistics_.droughts().count(bin);
     if (bin >= r.bins || count == 0) {
         return {};
     }
     const QRectF plot = plotRect();
-    const double left = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin)));
-    const double right = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin + 1)));
+    const double left = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin)), r);
+    const double right = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin + 1)), r);
     const double height = plot.height() * static_cast<double>(count) / r.top;
     return QRectF(left, plot.bottom() - height, right - left, height);
 }
@@ -95,7 +94,7 @@ void DroughtChart::paint(QPainter& painter) const {
     }
     const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
     for (double decade = 1; decade <= end; decade *= 10) {
-        const double x = xOf(decade);
+        const double x = xOf(decade, r);
         painter.setPen(chart::kGrid);
         painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
         painter.setPen(chart::kText);
@@ -109,7 +108,7 @@ void DroughtChart::paint(QPainter& painter) const {
     painter.setPen(Qt::NoPen);
     painter.setBrush(chart::kBar);
     for (std::size_t b = 0; b < r.bins; ++b) {
-        const QRectF bar = barRect(b);
+        const QRectF bar = barRect(b, r);
         if (!bar.isEmpty()) {
             painter.drawRect(bar);
         }
@@ -119,8 +118,8 @@ void DroughtChart::paint(QPainter& painter) const {
         // Each bin's expected count at its middle on the log axis.
         QPolygonF curve;
         for (std::size_t b = 0; b < r.bins; ++b) {
-            const double lo = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)));
-            const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)));
+            const double lo = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);
+            const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);
             curve << QPointF((lo + hi) / 2,
                              plot.bottom() - plot.height() * expectedCount(b) / r.top);
         }
@@ -132,7 +131,7 @@ void DroughtChart::paint(QPainter& painter) const {
     }
 
     const double open =
-        xOf(static_cast<double>(std::max<std::int64_t>(1, statistics_.openDrought())));
+        xOf(static_cast<double>(std::max<std::int64_t>(1, statistics_.openDrought())), r);
     painter.setPen(QPen(chart::kOpenDrought, 2));
     painter.drawLine(QPointF(open, plot.top()), QPointF(open, plot.bottom()));
     painter.drawText(QPointF(open + 3, plot.top() + metrics.ascent()), QStringLiteral("現在"));

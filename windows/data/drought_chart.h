@@ -21,10 +21,10 @@ public:
                  QWidget* parent = nullptr);
 
     // The bar of a bin for the widget's present size (empty for an empty bin).
-    QRectF barRect(std::size_t bin) const;
+    QRectF barRect(std::size_t bin) const { return barRect(bin, range()); }
     QRectF plotRect() const;
     // The x of a drought length.
-    double xOf(double games) const;
+    double xOf(double games) const { return xOf(games, range()); }
 
     void paint(QPainter& painter) const;
 
@@ -39,7 +39,10 @@ private:
         std::size_t bins = 1; // bins shown, from the first
         double top = 1;       // the count at the top of the plot
     };
+    // What the plot shows, worked out once a paint: it sums the bins.
     Range range() const;
+    QRectF barRect(std::size_t bin, const Range& range) const;
+    double xOf(double games, const Range& range) const;
     double expectedCount(std::size_t bin) const;
 
     const RunStatistics& statistics_;

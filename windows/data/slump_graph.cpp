@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
@@ -92,14 +93,24 @@ void SlumpGraph::paint(QPainter& painter) const {
     painter.setFont(font());
     const QFontMetricsF metrics(font());
 
-    // The band and the expected line, one sample a pixel column: inside a
-    // stretch of settings both grow linearly in variance and balance.
-    const int columns = std::max(2, static_cast<int>(plot.width()));
+    // The band and the expected line, a sample every few pixels (the band
+    // is smooth): inside a stretch of settings the balance and the variance
+    // both grow linearly.
+    const int columns = std::max(2, static_cast<int>(plot.width() / 3));
     QPolygonF upper;
     QPolygonF lower;
     QPolygonF expected;
+    // The kinks where the settings changed are sampled exactly.
+    std::vector<double> samples;
     for (int c = 0; c <= columns; ++c) {
-        const double game = s.games * c / columns;
+        samples.push_back(s.games * c / columns);
+    }
+    const ExpectationLedger& ledger = statistics_.expectations();
+    for (std::size_t i = 1; i < ledger.stretchCount(); ++i) {
+        samples.push_back(static_cast<double>(ledger.stretchStart(i)));
+    }
+    std::sort(samples.begin(), samples.end());
+    for (const double game : samples) {
         const Expected e = expectedAt(statistics_, game);
         upper << s.at(game, e.balance + e.spread);
         lower.prepend(s.at(game, e.balance - e.spread));
@@ -147,31 +158,50 @@ void SlumpGraph::paint(QPainter& painter) const {
     painter.setPen(QPen(chart::kText, 1));
     painter.drawLine(s.at(0, 0), s.at(s.games, 0)); // the zero line
 
-    // The balance: a game's summary is its bucket's range and last value.
+    // The balance: each bucket's range and last value. Buckets that fall in
+    // one device pixel column are drawn as one: the range of them all, then
+    // the last; so a paint costs at most a few segments a column however
+    // many games the run has.
     const SlumpStore& store = statistics_.slump();
+    const double dpr = devicePixelRatioF();
     QPolygonF line;
-    line.reserve(static_cast<qsizetype>(store.size()) + 1);
+    QVector<QLineF> ranges;
+    QVector<QLineF> marks;
     line << s.at(0, 0);
+    std::size_t b = 0;
+    while (b < store.size()) {
+        const double first = s.at(static_cast<double>(store.lastGame(b)), 0).x();
+        const auto column = static_cast<long long>(std::floor(first * dpr));
+        SlumpBucket group = store.bucket(b);
+        bool ranged = store.gamesPerBucket() > 1;
+        std::size_t last = b;
+        while (last + 1 < store.size() &&
+               static_cast<long long>(std::floor(
+                   s.at(static_cast<double>(store.lastGame(last + 1)), 0).x() * dpr)) == column) {
+            ++last;
+            group = mergeBuckets(group, store.bucket(last));
+            ranged = true;
+        }
+        const double x = s.at(static_cast<double>(store.lastGame(last)), 0).x();
+        if (ranged && group.minBalance != group.maxBalance) {
+            ranges << QLineF(s.at(static_cast<double>(store.lastGame(last)),
+                                  static_cast<double>(group.minBalance)),
+                             s.at(static_cast<double>(store.lastGame(last)),
+                                  static_cast<double>(group.maxBalance)));
+        }
+        line << s.at(static_cast<double>(store.lastGame(last)),
+                     static_cast<double>(group.lastBalance));
+        if (group.jackpots > 0) {
+            // The jackpots, as short red marks above the plot at their games.
+            marks << QLineF(QPointF(x, plot.top() - kMarkHeight), QPointF(x, plot.top() - 1));
+        }
+        b = last + 1;
+    }
     painter.setPen(QPen(chart::kBalance, 1));
-    for (std::size_t b = 0; b < store.size(); ++b) {
-        const SlumpBucket& bucket = store.bucket(b);
-        const double game = static_cast<double>(store.lastGame(b));
-        if (bucket.minBalance != bucket.maxBalance && store.gamesPerBucket() > 1) {
-            painter.drawLine(s.at(game, static_cast<double>(bucket.minBalance)),
-                             s.at(game, static_cast<double>(bucket.maxBalance)));
-        }
-        line << s.at(game, static_cast<double>(bucket.lastBalance));
-    }
+    painter.drawLines(ranges);
     painter.drawPolyline(line);
-
-    // The jackpots, as short red marks above the plot at their games.
     painter.setPen(QPen(chart::kJackpot, 1));
-    for (std::size_t b = 0; b < store.size(); ++b) {
-        if (store.bucket(b).jackpots > 0) {
-            const double x = s.at(static_cast<double>(store.lastGame(b)), 0).x();
-            painter.drawLine(QPointF(x, plot.top() - kMarkHeight), QPointF(x, plot.top() - 1));
-        }
-    }
+    painter.drawLines(marks);
     painter.restore();
 
     painter.setPen(chart::kFrame);
