@@ -48,6 +48,8 @@ public:
     const DroughtHistogram& droughts() const { return droughts_; }
     const ExpectationLedger& expectations() const { return ledger_; }
 
+    // One played-out game straight into the record: what gameComposed()
+    // does for the game before, and how tests and benchmarks script a run.
     void record(const PlayedGame& game);
 
 private:

@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "windows/data/statistics_text.h"
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -65,7 +67,7 @@ private:
     const MachineSettings& settings_;
     SlumpGraph* graph_ = nullptr;
     DroughtChart* chart_ = nullptr;
-    std::array<QLabel*, 7> lines_{};
+    std::array<QLabel*, kStatisticsLineCount> lines_{};
     QPushButton* pauseButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     bool paused_ = false;

@@ -13,6 +13,7 @@ struct MachineSettings;
 // observed and expected, the balance against its expectation, the longest
 // and the open drought, and the pace. `gamesPerHour` is negative while the
 // pace is unknown; `paused` says the machine stands still.
+inline constexpr int kStatisticsLineCount = 7;
 QStringList statisticsLines(const RunStatistics& statistics, const MachineSettings& settings,
                             double gamesPerHour, bool paused);
 
