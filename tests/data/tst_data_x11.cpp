@@ -72,6 +72,7 @@ private Q_SLOTS:
     void pauseFreezesAndResumesFromTheSameFrame();
     void pauseOutlastsADialog();
     void resetStartsAFreshRun();
+    void resetWhilePausedWaitsForResume();
     void copyPutsTheHistoryOnTheClipboard();
     void f1OpensTheMessage();
     void quittingClosesTheDataWindow();
@@ -208,6 +209,38 @@ void TestDataX11::resetStartsAFreshRun() {
     QCOMPARE(valueLabel(form, TotalGamesCounter)->text(), QStringLiteral(" 0"));
     playing.playUntilHistory(1);
     QCOMPARE(historyLines(form).first().left(6), QStringLiteral("[No  1"));
+}
+
+void TestDataX11::resetWhilePausedWaitsForResume() {
+    Playing playing;
+    Form1& form = playing.form;
+    QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= 2, 20000);
+    QTest::keyClick(&form, Qt::Key_Pause);
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("ResetButton")), Qt::LeftButton);
+    QVERIFY(form.isPaused());
+    QVERIFY(!form.timer1().isEnabled());
+    QCOMPARE(playing.counters(), QStringList(kCounterCount, QStringLiteral("0")));
+    QCOMPARE(form.machine().state.totalGames, std::int64_t{0});
+    QTest::qWait(200);
+    QCOMPARE(form.machine().state.totalGames, std::int64_t{0}); // nothing composed while paused
+
+    // Resuming composes the fresh run's first game on the first frame.
+    std::int16_t firstIndex = -1;
+    std::int64_t firstGames = -1;
+    const auto seen = connect(&form.timer1(), &FrameTimer::timeout, &form, [&] {
+        if (firstIndex < 0) {
+            firstIndex = form.machine().state.playIndex;
+            firstGames = form.machine().state.totalGames;
+        }
+    });
+    QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("PauseButton")), Qt::LeftButton);
+    QTRY_VERIFY(firstIndex >= 0);
+    disconnect(seen);
+    QCOMPARE(firstGames, std::int64_t{1});
+    QCOMPARE(firstIndex, std::int16_t{1});
 }
 
 void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
