@@ -325,7 +325,8 @@ void Form1::createShortcuts() {
     connect(quit, &QShortcut::activated, this, &Form1::menu_end_Click);
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, menu_hlp, &QAction::trigger);
-    // The history's own copy takes its current line only.
+    // The list's own Ctrl+C copies its current line only, even when nothing
+    // is selected; this one copies the selection, or every line without one.
     auto* copy = new QShortcut(QKeySequence::Copy, List1, nullptr, nullptr, Qt::WidgetShortcut);
     connect(copy, &QShortcut::activated, this, &Form1::copyHistory);
 }
