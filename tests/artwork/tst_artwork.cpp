@@ -99,6 +99,15 @@ QList<QPoint> ring(const QRect& r) {
     return points;
 }
 
+// The drawn icon and its small redrawings, which share its colours and edge.
+void iconFiles() {
+    QTest::addColumn<QString>("file");
+    QTest::newRow("32") << "icon.png";
+    QTest::newRow("16") << "icon_16.png";
+    QTest::newRow("22") << "icon_22.png";
+    QTest::newRow("24") << "icon_24.png";
+}
+
 } // namespace
 
 class TestArtwork : public QObject {
@@ -136,6 +145,11 @@ private Q_SLOTS:
             << "face_jackpot.png" << kFaceSize << 256 << 256;
         QTest::newRow("icon: 32x32, at most 16 palette entries")
             << "icon.png" << kIconSize << 2 << 16;
+        for (const int size : {16, 22, 24}) {
+            const QByteArray row = QByteArray::number(size);
+            QTest::newRow("icon redrawn at " + row + "x" + row)
+                << QStringLiteral("icon_%1.png").arg(size) << QSize(size, size) << 2 << 16;
+        }
     }
 
     void fileFormat() {
@@ -184,34 +198,43 @@ private Q_SLOTS:
         }
     }
 
+    void iconColours_data() { iconFiles(); }
+
     void iconColours() {
+        QFETCH(QString, file);
+        const QImage icon = loadResource(file);
+        QVERIFY(!icon.isNull());
         QSet<QRgb> used;
-        for (int y = 0; y < icon_.height(); ++y) {
-            for (int x = 0; x < icon_.width(); ++x) {
-                const QRgb c = icon_.pixel(x, y);
+        for (int y = 0; y < icon.height(); ++y) {
+            for (int x = 0; x < icon.width(); ++x) {
+                const QRgb c = icon.pixel(x, y);
                 QVERIFY2(qAlpha(c) == 255,
                          qPrintable(QStringLiteral("transparent pixel at ") + at({x, y})));
                 used.insert(c);
             }
         }
         QVERIFY2(used.size() <= 16, qPrintable(QStringLiteral("%1 colours").arg(used.size())));
-        // Cyan and white ground, red sevens, a black bar and lettering, a
-        // yellow sparkle.
-        for (const QRgb c : {kCyan, kWhite, kRed, kBlack, kYellow}) {
+        // Cyan and white ground, red sevens with dark red shadows, a black
+        // bar (and lettering), a yellow sparkle.
+        for (const QRgb c : {kCyan, kWhite, kRed, kDarkRed, kBlack, kYellow}) {
             QVERIFY2(used.contains(c), qPrintable(colourName(c) + QStringLiteral(" is missing")));
         }
     }
 
+    void iconEdgeIsCheckerboard_data() { iconFiles(); }
+
     void iconEdgeIsCheckerboard() {
+        QFETCH(QString, file);
+        const QImage icon = loadResource(file);
         // Nothing reaches the icon's edge: all round it the dithered ground
         // shows, cyan and white alternating.
-        const QRgb corner = icon_.pixel(0, 0);
+        const QRgb corner = icon.pixel(0, 0);
         QVERIFY(corner == kCyan || corner == kWhite);
         const QRgb other = corner == kCyan ? kWhite : kCyan;
-        for (const QPoint& p : ring(icon_.rect())) {
+        for (const QPoint& p : ring(icon.rect())) {
             const QRgb expected = (p.x() + p.y()) % 2 == 0 ? corner : other;
-            QVERIFY2(icon_.pixel(p) == expected,
-                     qPrintable(QStringLiteral("%1 at %2").arg(colourName(icon_.pixel(p)), at(p))));
+            QVERIFY2(icon.pixel(p) == expected,
+                     qPrintable(QStringLiteral("%1 at %2").arg(colourName(icon.pixel(p)), at(p))));
         }
     }
 

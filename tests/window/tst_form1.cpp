@@ -111,6 +111,15 @@ void TestForm1::captionFaceAndIcon() {
     QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメリオ"));
     QCOMPARE(w.form.face()->size(), QSize(562, 145));
     QVERIFY(!w.form.windowIcon().isNull());
+    // The icon offers the theme's sizes, so a window system asking for one
+    // gets pixel art, not a smoothed 32 x 32: the 16 is its own drawing.
+    const QList<QSize> iconSizes = w.form.windowIcon().availableSizes();
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        QVERIFY2(iconSizes.contains(QSize(size, size)), qPrintable(QString::number(size)));
+    }
+    QCOMPARE(
+        w.form.windowIcon().pixmap(QSize(16, 16)).toImage().convertToFormat(QImage::Format_ARGB32),
+        QImage(QStringLiteral(":/icon_16.png")).convertToFormat(QImage::Format_ARGB32));
 }
 
 void TestForm1::menuCommands() {

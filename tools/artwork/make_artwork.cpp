@@ -1,7 +1,8 @@
 // make_artwork OUTPUT_DIR
 //
 // Draws the machine's two face pictures and its window icon and writes them
-// as OUTPUT_DIR/face_normal.png, face_jackpot.png and icon.png. The output is
+// as OUTPUT_DIR/face_normal.png, face_jackpot.png, icon.png and the icon
+// redrawn small, icon_16.png, icon_22.png and icon_24.png. The output is
 // the same, byte for byte, on every run; the images in windows/main/resources/ are made
 // with it.
 
@@ -91,5 +92,10 @@ int main(int argc, char* argv[]) {
     bool ok = write(drawNormalFace(), faceColourTable(), dir.filePath("face_normal.png"));
     ok = write(drawJackpotFace(), faceColourTable(), dir.filePath("face_jackpot.png")) && ok;
     ok = write(drawIcon(), iconColourTable(), dir.filePath("icon.png")) && ok;
+    for (const int size : kSmallIconSizes) {
+        ok = write(drawSmallIcon(size), iconColourTable(),
+                   dir.filePath(QStringLiteral("icon_%1.png").arg(size))) &&
+             ok;
+    }
     return ok ? 0 : 1;
 }

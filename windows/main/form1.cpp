@@ -26,6 +26,7 @@
 #include "windows/main/frame_timer.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/data_window.h"
+#include "windows/main/program_icon.h"
 
 namespace karamerio {
 
@@ -79,7 +80,7 @@ QSize Form1::clientSize() {
 void Form1::createControls() {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(kTitle);
-    setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
+    setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     paintGrey(this);
