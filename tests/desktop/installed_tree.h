@@ -7,6 +7,7 @@
 // The helpers record failures with Qt Test's macros; a caller stops when
 // QTest::currentTestFailed() says so.
 
+#include <QColor>
 #include <QDir>
 #include <QDirIterator>
 #include <QDomDocument>
@@ -20,13 +21,20 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <array>
 #include <csignal>
 
 namespace karamerio_desktop {
 
-// The icon theme's sizes: the icon as drawn and its whole multiples.
-inline constexpr std::array<int, 5> kIconSizes = {32, 64, 96, 128, 256};
+// The icon theme's sizes a desktop asks for, from menus and panels (16 to
+// 24) to launchers and software centres (48 to 256).
+inline constexpr std::array<int, 8> kIconSizes = {16, 22, 24, 32, 48, 64, 128, 256};
+
+// The pixel art they are made of: the drawn icon and its small redrawings.
+inline const QStringList kIconDrawings = {QStringLiteral("icon.png"), QStringLiteral("icon_16.png"),
+                                          QStringLiteral("icon_22.png"),
+                                          QStringLiteral("icon_24.png")};
 
 // The desktop file id: QGuiApplication::desktopFileName() in ui/main.cpp.
 inline const QString kDesktopFile = QStringLiteral("karamerio.desktop");
@@ -156,28 +164,32 @@ inline QImage argb(const QImage& image) {
 }
 
 // The files under `prefix` (as --prefix or CPACK_PACKAGING_INSTALL_PREFIX
-// names it): the program, its desktop entry, its AppStream metadata and its
-// icons, and nothing else.
-inline void verifyInstalledTree(const QString& prefix) {
+// names it): the program in `programDir`, its desktop entry, its AppStream
+// metadata, its icons and its documents, and nothing else.
+inline void verifyInstalledTree(const QString& prefix, const QString& programDir,
+                                const QStringList& more = {}) {
     const QString metainfo = metainfoFile(prefix);
     QVERIFY2(!metainfo.isEmpty(), "share/metainfo should hold exactly one file");
 
     QStringList expected = {
-        QStringLiteral("bin/karamerio"),
+        programDir + QStringLiteral("/karamerio"),
         QStringLiteral("share/applications/") + kDesktopFile,
         QStringLiteral("share/metainfo/") + metainfo,
         QStringLiteral("share/doc/karamerio/copyright"),
         QStringLiteral("share/man/man6/karamerio.6.gz"),
+        QStringLiteral("share/doc/karamerio/changelog.gz"),
+        QStringLiteral("share/icons/hicolor/scalable/apps/karamerio.svg"),
     };
     for (int size : kIconSizes) {
         expected << QStringLiteral("share/icons/hicolor/%1x%1/apps/karamerio.png").arg(size);
     }
+    expected << more;
     expected.sort();
     // The developers' tools (karamerio_snapshot, make_artwork,
     // karamerio_scale_icon) and the tests stay in the build tree.
     QCOMPARE(filesBelow(prefix), expected);
 
-    const QFileInfo program(prefix + QStringLiteral("/bin/karamerio"));
+    const QFileInfo program(prefix + QLatin1Char('/') + programDir + QStringLiteral("/karamerio"));
     QVERIFY(program.isExecutable());
     const ToolResult dynamic =
         runTool(QStringLiteral("readelf"), {QStringLiteral("--dynamic"), program.filePath()});
@@ -192,9 +204,17 @@ inline void verifyInstalledTree(const QString& prefix) {
              qPrintable(dynamic.output));
 }
 
-// The desktop entry starts the installed program and names its icon, and
-// the desktop's own validator finds nothing to say about it.
-inline void verifyDesktopEntry(const QString& prefix) {
+// Japanese text: kana or kanji somewhere in it.
+inline bool isJapanese(const QString& text) {
+    static const QRegularExpression japanese(
+        QStringLiteral("[\\x{3040}-\\x{30ff}\\x{4e00}-\\x{9fff}]"));
+    return text.contains(japanese);
+}
+
+// The desktop entry starts the installed program (in `programDir`) and names
+// its icon, speaks Japanese to a Japanese desktop, and the desktop's own
+// validator finds nothing to say about it.
+inline void verifyDesktopEntry(const QString& prefix, const QString& programDir) {
     const QString path = prefix + QStringLiteral("/share/applications/") + kDesktopFile;
     verifyDesktopFileIsValid(path);
     if (QTest::currentTestFailed()) {
@@ -203,16 +223,15 @@ inline void verifyDesktopEntry(const QString& prefix) {
     const QMap<QString, QString> entry = desktopEntry(path);
     QCOMPARE(entry.value(QStringLiteral("Type")), QStringLiteral("Application"));
     QCOMPARE(entry.value(QStringLiteral("Name")), QStringLiteral("カラメリオ"));
-    // The program it runs is the one installed in bin.
+    // The program it runs is the one installed, found on the PATH.
     const QString exec = entry.value(QStringLiteral("Exec"));
     QCOMPARE(exec.section(QLatin1Char(' '), 0, 0), QStringLiteral("karamerio"));
-    QVERIFY(
-        QFileInfo::exists(prefix + QStringLiteral("/bin/") + exec.section(QLatin1Char(' '), 0, 0)));
+    QVERIFY(QFileInfo::exists(prefix + QLatin1Char('/') + programDir + QLatin1Char('/') +
+                              exec.section(QLatin1Char(' '), 0, 0)));
     QCOMPARE(entry.value(QStringLiteral("Icon")), QStringLiteral("karamerio"));
     QCOMPARE(entry.value(QStringLiteral("Terminal")), QStringLiteral("false"));
-    QVERIFY(entry.value(QStringLiteral("Categories"))
-                .split(QLatin1Char(';'))
-                .contains(QStringLiteral("Game")));
+    // A game, shown among the simulation games where menus sort them.
+    QCOMPARE(entry.value(QStringLiteral("Categories")), QStringLiteral("Game;Simulation;"));
     // Where no translation is, menus fall back to the generic name and the
     // comment: both in English, in Latin letters.
     for (const char* key : {"GenericName", "Comment"}) {
@@ -221,11 +240,93 @@ inline void verifyDesktopEntry(const QString& prefix) {
         static const QRegularExpression latin(QStringLiteral("^[A-Za-z][A-Za-z0-9 ,.'-]*$"));
         QVERIFY2(latin.match(value).hasMatch(), qPrintable(value));
     }
+    // A Japanese desktop shows Japanese texts and finds the entry by the
+    // words its users search for.
+    for (const char* key : {"Name[ja]", "GenericName[ja]", "Comment[ja]", "Keywords[ja]"}) {
+        const QString value = entry.value(QLatin1String(key));
+        QVERIFY2(isJapanese(value), qPrintable(QLatin1String(key) + QStringLiteral("=") + value));
+    }
+    QCOMPARE(entry.value(QStringLiteral("Name[ja]")), QStringLiteral("カラメリオ"));
+    const QStringList keywords =
+        entry.value(QStringLiteral("Keywords[ja]")).split(QLatin1Char(';'));
+    for (const char* word : {"パチンコ", "デジパチ", "スロット"}) {
+        QVERIFY2(keywords.contains(QString::fromUtf8(word)),
+                 qPrintable(entry.value(QStringLiteral("Keywords[ja]"))));
+    }
+}
+
+// What a desktop's search finds for `query` among the entries under
+// `prefix`/share, through GLib's desktop index (the one GNOME Shell and
+// other GLib-based launchers search), in the language of `lang`. GLib takes
+// the language from the environment alone, so no locale needs to be
+// generated for it; the character type stays UTF-8.
+inline QStringList desktopSearch(const QString& prefix, const QString& query, const QString& lang) {
+    QTemporaryDir home;
+    if (!home.isValid()) {
+        return {QStringLiteral("(no scratch home)")};
+    }
+    static const char* script = R"(
+import sys
+import gi
+gi.require_version("Gio", "2.0")
+from gi.repository import Gio
+for group in Gio.DesktopAppInfo.search(sys.argv[1]):
+    for desktop_id in group:
+        print(desktop_id)
+)";
+    QProcess process;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("PATH"), QStringLiteral("/usr/bin:/bin"));
+    env.insert(QStringLiteral("HOME"), home.path());
+    // Only the installed tree: no entry of this machine's or its user's.
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath(QStringLiteral("data")));
+    env.insert(QStringLiteral("XDG_DATA_DIRS"), prefix + QStringLiteral("/share"));
+    env.insert(QStringLiteral("LANG"), lang);
+    env.insert(QStringLiteral("LC_CTYPE"), QStringLiteral("C.UTF-8"));
+    env.insert(QStringLiteral("PYTHONIOENCODING"), QStringLiteral("utf-8"));
+    process.setProcessEnvironment(env);
+    process.start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-c"), QString::fromUtf8(script), query});
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        return {QStringLiteral("(the search failed: ") +
+                QString::fromUtf8(process.readAllStandardError()) + QLatin1Char(')')};
+    }
+    return QString::fromUtf8(process.readAllStandardOutput())
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// A Japanese user who types "パチンコ" into the desktop's search finds the
+// machine; so does an English one who types "pachinko".
+inline void verifyDesktopSearch(const QString& prefix) {
+    const QStringList japanese =
+        desktopSearch(prefix, QStringLiteral("パチンコ"), QStringLiteral("ja_JP.UTF-8"));
+    QVERIFY2(japanese.contains(kDesktopFile), qPrintable(japanese.join(QLatin1Char(' '))));
+    const QStringList digital =
+        desktopSearch(prefix, QStringLiteral("デジパチ"), QStringLiteral("ja_JP.UTF-8"));
+    QVERIFY2(digital.contains(kDesktopFile), qPrintable(digital.join(QLatin1Char(' '))));
+    const QStringList english =
+        desktopSearch(prefix, QStringLiteral("pachinko"), QStringLiteral("C.UTF-8"));
+    QVERIFY2(english.contains(kDesktopFile), qPrintable(english.join(QLatin1Char(' '))));
+}
+
+// The elements of this name directly below `parent`, by their xml:lang
+// ("" for the untranslated one).
+inline QMap<QString, QStringList> textsByLanguage(const QDomElement& parent, const QString& name) {
+    QMap<QString, QStringList> texts;
+    for (QDomElement e = parent.firstChildElement(name); !e.isNull();
+         e = e.nextSiblingElement(name)) {
+        texts[e.attribute(QStringLiteral("xml:lang"))] << e.text().simplified();
+    }
+    return texts;
 }
 
 // The AppStream metadata: valid, tied to the installed desktop entry and
-// program, and naming the release this build is.
-inline void verifyMetainfo(const QString& prefix) {
+// program (in `programDir`), in English and Japanese, and naming the release
+// this build is.
+inline void verifyMetainfo(const QString& prefix, const QString& programDir) {
     const QString name = metainfoFile(prefix);
     QVERIFY(!name.isEmpty());
     const QString path = prefix + QStringLiteral("/share/metainfo/") + name;
@@ -252,7 +353,32 @@ inline void verifyMetainfo(const QString& prefix) {
     QCOMPARE(launchable.text().trimmed(), kDesktopFile);
     const QDomElement provides = component.firstChildElement(QStringLiteral("provides"));
     const QString binary = elementText(provides, QStringLiteral("binary"));
-    QVERIFY(QFileInfo(prefix + QStringLiteral("/bin/") + binary).isExecutable());
+    QVERIFY(QFileInfo(prefix + QLatin1Char('/') + programDir + QLatin1Char('/') + binary)
+                .isExecutable());
+
+    // Every text a software centre shows, in Japanese too: the summary and
+    // each paragraph of the description (a paragraph whose English changed
+    // and whose translation did not would be left out by msgfmt).
+    const QMap<QString, QStringList> summaries =
+        textsByLanguage(component, QStringLiteral("summary"));
+    QCOMPARE(summaries.keys(), (QStringList{QString(), QStringLiteral("ja")}));
+    QVERIFY2(isJapanese(summaries.value(QStringLiteral("ja")).value(0)),
+             qPrintable(summaries.value(QStringLiteral("ja")).value(0)));
+    const QMap<QString, QStringList> paragraphs = textsByLanguage(
+        component.firstChildElement(QStringLiteral("description")), QStringLiteral("p"));
+    QCOMPARE(paragraphs.keys(), (QStringList{QString(), QStringLiteral("ja")}));
+    QCOMPARE(paragraphs.value(QStringLiteral("ja")).size(), paragraphs.value(QString()).size());
+    for (const QString& text : paragraphs.value(QStringLiteral("ja"))) {
+        QVERIFY2(isJapanese(text), qPrintable(text));
+    }
+
+    // The balance is play money: gambling with it is OARS' "moderate".
+    const QDomElement rating = component.firstChildElement(QStringLiteral("content_rating"));
+    QCOMPARE(rating.attribute(QStringLiteral("type")), QStringLiteral("oars-1.1"));
+    QCOMPARE(rating.firstChildElement(QStringLiteral("content_attribute"))
+                 .attribute(QStringLiteral("id")),
+             QStringLiteral("money-gambling"));
+    QCOMPARE(elementText(rating, QStringLiteral("content_attribute")), QStringLiteral("moderate"));
 
     // The newest release, listed first, is the version project() declares.
     const QDomElement release = component.firstChildElement(QStringLiteral("releases"))
@@ -261,24 +387,81 @@ inline void verifyMetainfo(const QString& prefix) {
              QStringLiteral(KARAMERIO_PROJECT_VERSION));
     QVERIFY(!release.attribute(QStringLiteral("date")).isEmpty());
 
-    QVERIFY(!component.firstChildElement(QStringLiteral("content_rating")).isNull());
-    const QString screenshot = component.firstChildElement(QStringLiteral("screenshots"))
-                                   .firstChildElement(QStringLiteral("screenshot"))
-                                   .firstChildElement(QStringLiteral("image"))
-                                   .text()
-                                   .trimmed();
-    QVERIFY2(screenshot.startsWith(QStringLiteral("https://")), qPrintable(screenshot));
-    // The picture published there is the README's, from docs/images.
-    QVERIFY(QFileInfo::exists(QStringLiteral(KARAMERIO_SOURCE_DIR "/docs/images/") +
-                              QFileInfo(screenshot).fileName()));
+    // No address of a host that is not the project's: the home page and the
+    // screenshot's address are given when the package is made, or left out.
+    for (QDomElement url = component.firstChildElement(QStringLiteral("url")); !url.isNull();
+         url = url.nextSiblingElement(QStringLiteral("url"))) {
+        QVERIFY2(url.text().startsWith(QStringLiteral("https://")) &&
+                     !url.text().contains(QStringLiteral("example.")),
+                 qPrintable(url.text()));
+    }
+    const QDomElement image = component.firstChildElement(QStringLiteral("screenshots"))
+                                  .firstChildElement(QStringLiteral("screenshot"))
+                                  .firstChildElement(QStringLiteral("image"));
+    if (!image.isNull()) {
+        const QString screenshot = image.text().trimmed();
+        QVERIFY2(screenshot.startsWith(QStringLiteral("https://")), qPrintable(screenshot));
+        // The picture published there is the repository's, from docs/images.
+        QVERIFY2(screenshot.endsWith(QStringLiteral("/docs/images/form1_large.png")),
+                 qPrintable(screenshot));
+        const QImage picture(QStringLiteral(KARAMERIO_SOURCE_DIR "/docs/images/form1_large.png"));
+        QCOMPARE(image.attribute(QStringLiteral("width")).toInt(), picture.width());
+        QCOMPARE(image.attribute(QStringLiteral("height")).toInt(), picture.height());
+    }
 }
 
-// Each icon is the drawn 32 x 32 icon, or a whole multiple of it in which
-// every source pixel became a square block of its exact colour.
+// The screenshot the metadata offers when it is published: the README's
+// picture of the main window with its pixels repeated, at least the 624 x
+// 351 a software centre's gallery shows.
+inline void verifyScreenshotPicture() {
+    const QImage large(QStringLiteral(KARAMERIO_SOURCE_DIR "/docs/images/form1_large.png"));
+    const QImage small(QStringLiteral(KARAMERIO_SOURCE_DIR "/docs/images/form1.png"));
+    QVERIFY(!large.isNull() && !small.isNull());
+    QVERIFY2(large.width() >= 624 && large.height() >= 351,
+             qPrintable(QStringLiteral("%1 x %2").arg(large.width()).arg(large.height())));
+    QCOMPARE(large.width() % small.width(), 0);
+    const int factor = large.width() / small.width();
+    QCOMPARE(large.height(), small.height() * factor);
+    const QImage a = argb(large);
+    const QImage b = argb(small);
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x / factor, y / factor)) {
+                QFAIL(qPrintable(
+                    QStringLiteral("form1_large.png differs at (%1, %2)").arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+// Whether `icon` is `drawing` with every pixel a whole factor x factor block.
+inline bool repeatsPixelsOf(const QImage& icon, const QImage& drawing) {
+    if (icon.width() % drawing.width() != 0 || icon.height() % drawing.height() != 0 ||
+        icon.width() / drawing.width() != icon.height() / drawing.height()) {
+        return false;
+    }
+    const int factor = icon.width() / drawing.width();
+    for (int y = 0; y < icon.height(); ++y) {
+        for (int x = 0; x < icon.width(); ++x) {
+            if (icon.pixel(x, y) != drawing.pixel(x / factor, y / factor)) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// Each icon is one of the drawings as drawn, or a whole multiple of one in
+// which every drawn pixel became a square block of its exact colour: no
+// size is smoothed. The scalable icon is the 32 x 32 drawing, one square of
+// its exact colour per pixel, drawn with crisp edges.
 inline void verifyIcons(const QString& prefix) {
-    const QString drawnPath = QStringLiteral(KARAMERIO_SOURCE_DIR "/windows/main/resources/icon.png");
-    const QImage drawn = argb(QImage(drawnPath));
-    QCOMPARE(drawn.size(), QSize(32, 32));
+    QList<QImage> drawings;
+    for (const QString& file : kIconDrawings) {
+        drawings << argb(
+            QImage(QStringLiteral(KARAMERIO_SOURCE_DIR "/windows/main/resources/") + file));
+        QVERIFY2(!drawings.last().isNull(), qPrintable(file));
+    }
     for (int size : kIconSizes) {
         const QString path =
             prefix + QStringLiteral("/share/icons/hicolor/%1x%1/apps/karamerio.png").arg(size);
@@ -286,21 +469,41 @@ inline void verifyIcons(const QString& prefix) {
         QVERIFY2(!read.isNull(), qPrintable(path));
         QCOMPARE(read.size(), QSize(size, size));
         const QImage icon = argb(read);
-        const int factor = size / drawn.width();
-        for (int y = 0; y < size; ++y) {
-            for (int x = 0; x < size; ++x) {
-                if (icon.pixel(x, y) != drawn.pixel(x / factor, y / factor)) {
-                    QFAIL(qPrintable(
-                        QStringLiteral("%1: pixel (%2, %3) is #%4, not #%5 of the drawn icon")
-                            .arg(path)
-                            .arg(x)
-                            .arg(y)
-                            .arg(icon.pixel(x, y), 8, 16, QLatin1Char('0'))
-                            .arg(drawn.pixel(x / factor, y / factor), 8, 16, QLatin1Char('0'))));
-                }
-            }
-        }
+        const bool fromADrawing =
+            std::any_of(drawings.cbegin(), drawings.cend(),
+                        [&](const QImage& d) { return repeatsPixelsOf(icon, d); });
+        QVERIFY2(fromADrawing,
+                 qPrintable(path + QStringLiteral(" is no drawing with its pixels repeated")));
     }
+
+    const QString svgPath =
+        prefix + QStringLiteral("/share/icons/hicolor/scalable/apps/karamerio.svg");
+    const QDomElement svg = readXml(svgPath).documentElement();
+    QCOMPARE(svg.tagName(), QStringLiteral("svg"));
+    QCOMPARE(svg.attribute(QStringLiteral("viewBox")), QStringLiteral("0 0 32 32"));
+    QCOMPARE(svg.attribute(QStringLiteral("shape-rendering")), QStringLiteral("crispEdges"));
+    const QImage& drawn = drawings.first();
+    QImage painted(drawn.size(), QImage::Format_ARGB32);
+    painted.fill(Qt::transparent);
+    int squares = 0;
+    for (QDomElement rect = svg.firstChildElement(); !rect.isNull();
+         rect = rect.nextSiblingElement(), ++squares) {
+        QCOMPARE(rect.tagName(), QStringLiteral("rect"));
+        QCOMPARE(rect.attribute(QStringLiteral("width")), QStringLiteral("1"));
+        QCOMPARE(rect.attribute(QStringLiteral("height")), QStringLiteral("1"));
+        bool xIsWhole = false;
+        bool yIsWhole = false;
+        const int x = rect.attribute(QStringLiteral("x")).toInt(&xIsWhole);
+        const int y = rect.attribute(QStringLiteral("y")).toInt(&yIsWhole);
+        QVERIFY(xIsWhole && yIsWhole && drawn.rect().contains(x, y));
+        QVERIFY2(qAlpha(painted.pixel(x, y)) == 0,
+                 qPrintable(QStringLiteral("two squares at (%1, %2)").arg(x).arg(y)));
+        const QColor fill(rect.attribute(QStringLiteral("fill")));
+        QVERIFY(fill.isValid());
+        painted.setPixel(x, y, fill.rgba());
+    }
+    QCOMPARE(squares, drawn.width() * drawn.height());
+    QCOMPARE(painted, drawn);
 }
 
 // The installed program, started headless in a scratch home, is still

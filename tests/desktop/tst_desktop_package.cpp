@@ -1,6 +1,6 @@
-// The Debian package CPack builds from this build tree: its control fields,
-// its dependencies, its files unpacked into a scratch root, and the program
-// started from there.
+// The Debian package CPack builds from this build tree: what lintian says
+// of it, its control fields, its dependencies, its files unpacked into a
+// scratch root, and the program started from there.
 
 #include "installed_tree.h"
 
@@ -28,6 +28,7 @@ class TestPackage : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void lintian();
     void controlFields();
     void dependencies();
     void packagedPaths();
@@ -35,6 +36,7 @@ private Q_SLOTS:
     void desktopEntry();
     void metainfo();
     void icons();
+    void desktopSearch();
     void programRunsAndEndsOnSigterm();
 
 private:
@@ -67,6 +69,36 @@ void TestPackage::initTestCase() {
              qPrintable(describe(QStringLiteral("dpkg-deb -x"), extract)));
 }
 
+// Debian's package checker, at its most demanding: no error, no warning, and
+// not even an informational or pedantic remark.
+void TestPackage::lintian() {
+    const ToolResult result =
+        runTool(QStringLiteral("lintian"),
+                {QStringLiteral("--pedantic"), QStringLiteral("--info"),
+                 QStringLiteral("--display-experimental"), QStringLiteral("--show-overrides"),
+                 QStringLiteral("--no-tag-display-limit"), package_});
+    QVERIFY2(result.ran, qPrintable(result.output));
+    // One line per finding: "E: karamerio: tag [where]"; E, W, I, P, X, O
+    // for error, warning, info, pedantic, experimental and overridden.
+    static const QRegularExpression finding(QStringLiteral("^([EWIPXO]): [^:]+: (\\S+)"),
+                                            QRegularExpression::MultilineOption);
+    QStringList unexpected;
+    for (auto it = finding.globalMatch(result.output); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const QString tag = match.captured(2);
+        // A build without Debian's hardening flags (the sanitizer build)
+        // lacks what they bring; the normal build, which packages are made
+        // from, has them.
+        if (!KARAMERIO_HARDENED && match.captured(1) == QLatin1String("I") &&
+            tag.startsWith(QLatin1String("hardening-no-"))) {
+            continue;
+        }
+        unexpected << match.captured(0);
+    }
+    QVERIFY2(unexpected.isEmpty(), qPrintable(describe(QStringLiteral("lintian"), result)));
+    QVERIFY2(result.exitCode == 0, qPrintable(describe(QStringLiteral("lintian"), result)));
+}
+
 QString TestPackage::field(const QString& name) {
     const ToolResult result =
         runTool(QStringLiteral("dpkg-deb"), {QStringLiteral("--field"), package_, name});
@@ -80,7 +112,14 @@ void TestPackage::controlFields() {
     QCOMPARE(field(QStringLiteral("Version")), QStringLiteral(KARAMERIO_PROJECT_VERSION));
     QCOMPARE(field(QStringLiteral("Architecture")), architecture.output.trimmed());
     QCOMPARE(field(QStringLiteral("Section")), QStringLiteral("games"));
-    QVERIFY(field(QStringLiteral("Maintainer")).contains(QLatin1Char('@')));
+    // Set when the package is made; by default the project's own name at an
+    // address that cannot be mistaken for a real one, no placeholder host.
+    const QString maintainer = field(QStringLiteral("Maintainer"));
+    static const QRegularExpression contact(QStringLiteral("^[^<>@]+ <[^<>@ ]+@[^<>@ ]+>$"));
+    QVERIFY2(contact.match(maintainer).hasMatch(), qPrintable(maintainer));
+    QVERIFY2(!maintainer.contains(QStringLiteral("example.")), qPrintable(maintainer));
+    QVERIFY2(!field(QStringLiteral("Homepage")).contains(QStringLiteral("example.")),
+             qPrintable(field(QStringLiteral("Homepage"))));
     // The package file carries the name, version and architecture apt shows.
     QCOMPARE(QFileInfo(package_).fileName(),
              QStringLiteral("karamerio_" KARAMERIO_PROJECT_VERSION "_") +
@@ -110,6 +149,9 @@ void TestPackage::dependencies() {
     // Each named once: CPack merges the fixed list with shlibdeps' output.
     QStringList unique = names;
     QCOMPARE(unique.removeDuplicates(), 0);
+    // Qt's Wayland platform, for a native window in a Wayland session; the
+    // program still runs through XWayland without it.
+    QCOMPARE(field(QStringLiteral("Recommends")), QStringLiteral("qt6-wayland"));
 }
 
 void TestPackage::packagedPaths() {
@@ -120,16 +162,17 @@ void TestPackage::packagedPaths() {
     QVERIFY(!QFileInfo::exists(root_.filePath(QStringLiteral("usr/local"))));
 }
 
+// A game, where Debian keeps games: /usr/games.
 void TestPackage::installedFiles() {
-    verifyInstalledTree(usr());
+    verifyInstalledTree(usr(), QStringLiteral("games"));
 }
 
 void TestPackage::desktopEntry() {
-    verifyDesktopEntry(usr());
+    verifyDesktopEntry(usr(), QStringLiteral("games"));
 }
 
 void TestPackage::metainfo() {
-    verifyMetainfo(usr());
+    verifyMetainfo(usr(), QStringLiteral("games"));
     if (QTest::currentTestFailed()) {
         return;
     }
@@ -142,8 +185,12 @@ void TestPackage::icons() {
     verifyIcons(usr());
 }
 
+void TestPackage::desktopSearch() {
+    verifyDesktopSearch(usr());
+}
+
 void TestPackage::programRunsAndEndsOnSigterm() {
-    verifyProgramRunsAndEndsOnSigterm(root_.filePath(QStringLiteral("usr/bin/karamerio")));
+    verifyProgramRunsAndEndsOnSigterm(root_.filePath(QStringLiteral("usr/games/karamerio")));
 }
 
 QTEST_GUILESS_MAIN(TestPackage)
