@@ -27,6 +27,7 @@
 #include "core/statistics/run_statistics.h"
 #include "windows/data/data_window.h"
 #include "windows/main/program_icon.h"
+#include "windows/main/window_system.h"
 
 namespace karamerio {
 
@@ -176,7 +177,9 @@ void Form1::Form_Load() {
     machine_.drums.face = Face::Normal;
     loadMachine(machine_); // tables, colours, defaults, step table, counters
 
-    if (windowState() == Qt::WindowNoState) {
+    // Where the compositor places windows (Wayland), it centres or tiles
+    // the window by its own rules: nothing to do here.
+    if (windowState() == Qt::WindowNoState && programPlacesWindows()) {
         centreOnScreen();
         // Before the window is shown it has no frame yet: the outer size is
         // the client's. Once the window manager has framed it, the frame's
@@ -411,8 +414,12 @@ void Form1::faceChanged() {
     queueRepaint(face_->faceRect());
 }
 
+// Where the window system never says that the window was minimised or
+// restored (Wayland), Qt's minimised state lasts only until Qt drops it
+// again: the window counts as shown, and the machine draws and keeps its
+// caption as in a window on screen.
 bool Form1::isMinimised() const {
-    return isMinimized();
+    return isMinimized() && programLearnsMinimised();
 }
 
 void Form1::showShortCaption() {
