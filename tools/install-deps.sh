@@ -7,6 +7,10 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
+    # Qt's Wayland platform, for Wayland sessions (and the Wayland test)
+    qt6-wayland
+    # msgfmt, which merges the Japanese texts into the desktop files
+    gettext
     fonts-ipafont-gothic fonts-ipafont-mincho
     # a real X server with a window manager, for the window tests
     xvfb xauth openbox x11-utils xdotool wmctrl
@@ -15,6 +19,10 @@ packages=(
     # the desktop entry and AppStream validators, and dpkg-shlibdeps for the
     # Debian package's dependencies, for the install and package tests
     desktop-file-utils appstream dpkg-dev file
+    # Debian's package checker, for the package test
+    lintian
+    # a headless Wayland compositor, for the Wayland session test
+    weston
 )
 
 missing=()
