@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Runs a command as a client of a private, headless Weston compositor, on
-# Qt's Wayland platform and with no X display to fall back to. The
+# Runs a command as a client of a private, headless Weston compositor, in
+# the environment a Wayland session gives its programs, with no X display to
+# fall back to: Qt then picks its Wayland platform by itself. The
 # compositor and its runtime folder go away however the command ends (the
 # trap also covers the runner's SIGTERM on a time-out); the command's status
 # is passed on.
@@ -42,8 +43,8 @@ if [ ! -S "$runtime/$socket" ]; then
 fi
 
 export WAYLAND_DISPLAY="$socket"
-export QT_QPA_PLATFORM=wayland
-unset DISPLAY
+export XDG_SESSION_TYPE=wayland
+unset DISPLAY QT_QPA_PLATFORM
 # Window names are Japanese; a bare machine may leave the locale at ASCII.
 export LC_ALL=C.UTF-8
 

@@ -1,9 +1,11 @@
 #!/usr/bin/python3
 """The program in a Wayland session, as a screen reader follows it.
 
-Starts the program given as the only argument on Qt's Wayland platform (run
-it under tests/with_wayland.sh, which provides a headless compositor and no
-X display, and under dbus-run-session for the accessibility bus), and drives
+Starts the program given as the only argument as a Wayland session starts
+it (run it under tests/with_wayland.sh, which provides a headless compositor
+and no X display, and under dbus-run-session for the accessibility bus): Qt
+picks its Wayland platform by itself, and with no X display the program
+runs natively or not at all. It drives
 it over AT-SPI alone, as tests/accessibility/screen_reader.py does under
 X11: the window has its fixed size, the machine plays, each dialog freezes it and closing the dialog lets
 it play on, 終了 ends the program with status 0. A second run ends on
@@ -34,10 +36,10 @@ FROZEN_WATCH = 0.5
 
 
 def start(program_path, log):
-    if os.environ.get("QT_QPA_PLATFORM") != "wayland" or not os.environ.get("WAYLAND_DISPLAY"):
+    if os.environ.get("XDG_SESSION_TYPE") != "wayland" or not os.environ.get("WAYLAND_DISPLAY"):
         raise sr.Abort("not in a Wayland session (run under tests/with_wayland.sh)")
-    if "DISPLAY" in os.environ:
-        raise sr.Abort("an X display is set: the program could fall back to it")
+    if "DISPLAY" in os.environ or "QT_QPA_PLATFORM" in os.environ:
+        raise sr.Abort("an X display or a Qt platform is set: the program could run elsewhere")
     try:
         return subprocess.Popen([program_path], stdout=log, stderr=subprocess.STDOUT)
     except OSError as error:
