@@ -1,0 +1,87 @@
+// The main window in a Wayland session, where the compositor alone places
+// windows and never tells a program that its window was minimised: the
+// window keeps its fixed size, and the machine neither stalls nor takes a
+// state for its window that Qt drops again.
+
+#include <QtTest>
+
+#include "tests/support/fixed_size.h"
+#include "window_support.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+class TestForm1Wayland : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void showsAtItsFixedSize();
+    void maximisedWindowReturnsToItsSize();
+    void minimisingKeepsTheCaption();
+    void gamesAndCountersGoOnWhenMinimised();
+};
+
+void TestForm1Wayland::initTestCase() {
+    QVERIFY2(QGuiApplication::platformName().startsWith(QLatin1String("wayland")),
+             qPrintable(QGuiApplication::platformName()));
+    installFontSubstitutions();
+}
+
+void TestForm1Wayland::showsAtItsFixedSize() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.size(), fixedSize(form));
+    QCOMPARE(form.minimumSize(), fixedSize(form));
+    QCOMPARE(form.maximumSize(), fixedSize(form));
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
+}
+
+void TestForm1Wayland::maximisedWindowReturnsToItsSize() {
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.showMaximized();
+    QTRY_VERIFY(form.machine().resizePending == 1);
+    QTest::qWait(100);
+    form.Timer1_Timer();
+    QTRY_VERIFY(!form.isMaximized());
+    QTRY_COMPARE(form.size(), fixedSize(form));
+}
+
+// Qt takes the minimised state at once and drops it again when the
+// compositor says nothing: a tick in between must not shorten the caption
+// of a window that may well be on screen.
+void TestForm1Wayland::minimisingKeepsTheCaption() {
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.showMinimized();
+    QVERIFY(form.machine().resizePending == 1);
+    form.Timer1_Timer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
+    QTRY_VERIFY(!form.isMinimized());
+    form.Timer1_Timer();
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
+    QCOMPARE(form.size(), fixedSize(form));
+}
+
+// Asked to minimise, the machine plays on and shows its games: it cannot
+// know whether the compositor hid the window, nor when it shows it again.
+void TestForm1Wayland::gamesAndCountersGoOnWhenMinimised() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.showMinimized();
+    const std::int64_t before = form.machine().state.totalGames;
+    QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= before + 3, 10000);
+    QTRY_VERIFY(valueLabel(form, 0)->text().trimmed().toLongLong() >= before + 2);
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
+}
+
+QTEST_MAIN(TestForm1Wayland)
+#include "tst_form1_wayland.moc"
