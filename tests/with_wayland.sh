@@ -45,6 +45,12 @@ fi
 export WAYLAND_DISPLAY="$socket"
 export XDG_SESSION_TYPE=wayland
 unset DISPLAY QT_QPA_PLATFORM
+# In the sanitizer build: Qt's Wayland platform leaves objects to the
+# process's end that tests/lsan.supp names by function, and only slow
+# unwinding sees those frames inside the system's libraries.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 # Window names are Japanese; a bare machine may leave the locale at ASCII.
 export LC_ALL=C.UTF-8
 

@@ -40,14 +40,8 @@ def start(program_path, log):
         raise sr.Abort("not in a Wayland session (run under tests/with_wayland.sh)")
     if "DISPLAY" in os.environ or "QT_QPA_PLATFORM" in os.environ:
         raise sr.Abort("an X display or a Qt platform is set: the program could run elsewhere")
-    env = dict(os.environ)
-    if "ASAN_OPTIONS" in env:
-        # The sanitizer build: Qt's Wayland platform leaves objects to the
-        # process's end that tests/lsan.supp names by function, and only
-        # slow unwinding sees those frames inside the system's libraries.
-        env["ASAN_OPTIONS"] += ":fast_unwind_on_malloc=0"
     try:
-        return subprocess.Popen([program_path], stdout=log, stderr=subprocess.STDOUT, env=env)
+        return subprocess.Popen([program_path], stdout=log, stderr=subprocess.STDOUT)
     except OSError as error:
         raise sr.Abort("the program did not start: %s" % error)
 
