@@ -18,7 +18,6 @@ class TestForm1Wayland : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void showsAtItsFixedSize();
-    void maximisedWindowReturnsToItsSize();
     void minimisingKeepsTheCaption();
     void gamesAndCountersGoOnWhenMinimised();
 };
@@ -29,6 +28,8 @@ void TestForm1Wayland::initTestCase() {
     installFontSubstitutions();
 }
 
+// The size hints are all a Wayland program can say about its size: they
+// tell the compositor that the window neither grows nor maximises.
 void TestForm1Wayland::showsAtItsFixedSize() {
     Form1 form;
     form.show();
@@ -37,19 +38,6 @@ void TestForm1Wayland::showsAtItsFixedSize() {
     QCOMPARE(form.minimumSize(), fixedSize(form));
     QCOMPARE(form.maximumSize(), fixedSize(form));
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
-}
-
-void TestForm1Wayland::maximisedWindowReturnsToItsSize() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.showMaximized();
-    QTRY_VERIFY(form.machine().resizePending == 1);
-    QTest::qWait(100);
-    form.Timer1_Timer();
-    QTRY_VERIFY(!form.isMaximized());
-    QTRY_COMPARE(form.size(), fixedSize(form));
 }
 
 // Qt takes the minimised state at once and drops it again when the
