@@ -37,7 +37,7 @@ using karamerio::testing::uFor;
 class NullWindow final : public MachineWindow {
 public:
     void setCounterText(Counter, std::string_view) override {}
-    void appendHistoryLine(std::string_view) override {}
+    void appendHistoryLine(const HistoryEntry&) override {}
     void segmentChanged(Drum, int) override {}
     void faceChanged() override {}
     bool isMinimised() const override { return false; }

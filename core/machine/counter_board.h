@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string_view>
 
 namespace karamerio {
@@ -15,13 +16,25 @@ enum Counter : int {
 };
 inline constexpr int kCounterCount = 6;
 
+// One line of the jackpot history, as little as the line's text is made
+// from: its number is its position in the history (the first line is jackpot
+// No 1), and historyLine() in game_composition.h formats it. A run may gather
+// millions of lines, so the window keeps these and formats the few it shows.
+struct HistoryEntry {
+    std::int64_t games = 0; // games played since the jackpot before, this one included
+    std::int8_t digit = 0;  // the digit the three drums stood on, 0..9
+};
+static_assert(sizeof(HistoryEntry) <= 16, "a history line costs at most 16 bytes");
+
 // Where composition publishes the statistics: the six counters and the
 // jackpot history. Texts are UTF-8.
 class CounterBoard {
 public:
     virtual ~CounterBoard() = default;
     virtual void setCounterText(Counter counter, std::string_view text) = 0;
-    virtual void appendHistoryLine(std::string_view line) = 0;
+    // Appends the line of the latest jackpot; its number is the number of
+    // lines before it plus one, which is the jackpot count.
+    virtual void appendHistoryLine(const HistoryEntry& entry) = 0;
 };
 
 } // namespace karamerio

@@ -113,15 +113,23 @@ std::int16_t wrapValue(WrapKind kind, int base, int delta) {
     return static_cast<std::int16_t>((sum % modulus + modulus) % modulus);
 }
 
-std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo) {
-    const char digit = numberText(memo[0]).back();
+std::string historyLine(std::int64_t number, const HistoryEntry& entry) {
+    const char digit = numberText(std::int64_t{entry.digit}).back();
     std::string line = "[No";
-    line += fixedField(numberText(jackpotCount), 3);
+    line += fixedField(numberText(number), 3);
     line += " ]";
-    line += fixedField(numberText(memo[1]), 5);
+    line += fixedField(numberText(entry.games), 5);
     line += "   ";
     line.append(3, digit);
     return line;
+}
+
+HistoryEntry historyEntry(const std::array<std::int64_t, 4>& memo) {
+    return {memo[1], static_cast<std::int8_t>(memo[0])};
+}
+
+std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo) {
+    return historyLine(jackpotCount, historyEntry(memo));
 }
 
 bool historyLineDue(const MachineState& state) {
@@ -132,7 +140,7 @@ GameDraws playGame(MachineState& state, const MachineSettings& settings, Uniform
                    CounterBoard* history) {
     if (historyLineDue(state)) {
         if (history != nullptr) {
-            history->appendHistoryLine(historyLine(state.jackpotCount, state.historyMemo));
+            history->appendHistoryLine(historyEntry(state.historyMemo));
         }
         state.historyMemo[0] = 0;
         state.historyMemo[1] = 0;

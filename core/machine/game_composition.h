@@ -68,8 +68,12 @@ enum class WrapKind : int {
 // Steps a digit or a strip position by delta, wrapping round its modulus.
 std::int16_t wrapValue(WrapKind kind, int base, int delta);
 
-// The 19-character history line of the latest jackpot, from the jackpot count
-// and the memo: "[No" count(3) " ]" games(5) "   " digit x 3.
+// The 19-character text of history line `number` (1 for the first):
+// "[No" number(3) " ]" games(5) "   " digit x 3.
+std::string historyLine(std::int64_t number, const HistoryEntry& entry);
+
+// The history line of the latest jackpot, from the jackpot count and the memo.
+HistoryEntry historyEntry(const std::array<std::int64_t, 4>& memo);
 std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo);
 
 // What chance decides in one game, in the order the machine draws it: the

@@ -25,7 +25,10 @@ class HistoryList final : public CounterBoard {
 public:
     explicit HistoryList(std::vector<std::string>& lines) : lines_(lines) {}
     void setCounterText(Counter, std::string_view) override {}
-    void appendHistoryLine(std::string_view line) override { lines_.emplace_back(line); }
+    // Numbered by its position, as the window's history numbers it.
+    void appendHistoryLine(const HistoryEntry& entry) override {
+        lines_.push_back(historyLine(static_cast<std::int64_t>(lines_.size()) + 1, entry));
+    }
 
 private:
     std::vector<std::string>& lines_;

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/machine/game_composition.h"
 #include "core/machine/machine.h"
 
 namespace karamerio::testing {
@@ -31,8 +32,9 @@ public:
         ++counterWrites;
         record("counter");
     }
-    void appendHistoryLine(std::string_view line) override {
-        history.emplace_back(line);
+    // The lines as the window shows them, numbered by their position.
+    void appendHistoryLine(const HistoryEntry& entry) override {
+        history.push_back(historyLine(static_cast<std::int64_t>(history.size()) + 1, entry));
         record("history");
     }
     void segmentChanged(Drum drum, int segment) override {
