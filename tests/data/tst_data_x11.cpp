@@ -246,7 +246,7 @@ void TestDataX11::resetWhilePausedWaitsForResume() {
 void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
     Playing playing;
     Form1& form = playing.form;
-    auto* list = form.findChild<QListWidget*>(QStringLiteral("List1"));
+    QListView* list = historyList(form);
     QClipboard* clipboard = QGuiApplication::clipboard();
     clipboard->setText(QStringLiteral("before"));
     list->setFocus();
@@ -255,13 +255,13 @@ void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
 
     playing.playUntilHistory(3);
     const QStringList lines = historyLines(form);
-    QVERIFY(list->selectedItems().isEmpty());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), lines.join(QLatin1Char('\n')));
 
-    const QRect second = list->visualItemRect(list->item(1));
+    const QRect second = list->visualRect(list->model()->index(1, 0));
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, second.center());
-    QCOMPARE(list->selectedItems().size(), 1);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
     QTest::keyClick(list, Qt::Key_C, Qt::ControlModifier);
     QCOMPARE(clipboard->text(), lines[1]);
 }

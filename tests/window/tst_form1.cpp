@@ -4,7 +4,7 @@
 
 #include <QFontInfo>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollBar>
@@ -135,9 +135,10 @@ void TestForm1::menuCommands() {
 
 void TestForm1::historyListStartsEmptyWithTheFocus() {
     Window w;
-    auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
+    QListView* list = historyList(w.form);
     QCOMPARE(list->geometry(), QRect(384, 0, 177, 145));
-    QCOMPARE(list->count(), 0);
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(list->uniformItemSizes());
     QCOMPARE(QApplication::focusWidget(), list);
 }
 
@@ -354,21 +355,33 @@ void TestForm1::historyListScrollsOnlyWhenAsked() {
         random.push(jackpotDraws(i % 10));
     }
     Window w(&random);
-    auto* list = w.form.findChild<QListWidget*>(QStringLiteral("List1"));
+    QListView* list = historyList(w.form);
     while (w.form.machine().state.totalGames < 16) {
         w.tick();
-        if (list->count() == 2) {
+        if (list->model()->rowCount() == 2) {
+            QApplication::processEvents();
             QVERIFY(!list->verticalScrollBar()->isVisible());
         }
     }
     QApplication::processEvents();
-    QCOMPARE(list->count(), 15);
-    QCOMPARE(list->item(14)->text(), QStringLiteral("[No 15 ]    1   444"));
+    QCOMPARE(list->model()->rowCount(), 15);
+    QCOMPARE(historyLines(w.form).at(14), QStringLiteral("[No 15 ]    1   444"));
     QVERIFY(list->verticalScrollBar()->isVisible());
     QCOMPARE(list->verticalScrollBar()->value(), 0); // new lines do not pull the view
+    // No line is current or selected until the user picks one, even with the
+    // list holding the focus.
+    QCOMPARE(QApplication::focusWidget(), list);
+    QVERIFY(!list->currentIndex().isValid());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
     // The monospaced lines fit the list's width.
     const QFontMetrics metrics(list->font());
-    QVERIFY(metrics.horizontalAdvance(list->item(0)->text()) < list->viewport()->width());
+    QVERIFY(metrics.horizontalAdvance(historyLines(w.form).at(0)) < list->viewport()->width());
+    // A click makes the line under it current and selected, as in any list.
+    const QRect third = list->visualRect(list->model()->index(2, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, third.center());
+    QCOMPARE(list->currentIndex().row(), 2);
+    QCOMPARE(list->selectionModel()->selectedIndexes().size(), 1);
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
 }
 
 void TestForm1::minimisedWindowIsNotDrawn() {

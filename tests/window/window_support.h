@@ -7,16 +7,16 @@
 #include <QDialog>
 #include <QImage>
 #include <QLabel>
-#include <QListWidget>
+#include <QListView>
 #include <QPoint>
 #include <QTimer>
 #include <QtTest>
 
 #include "core/drums/drum_strip.h"
 #include "windows/common/twips.h"
-#include "windows/main/stroke_geometry.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
+#include "windows/main/stroke_geometry.h"
 
 namespace karamerio::testing {
 
@@ -49,11 +49,16 @@ inline QLabel* valueLabel(Form1& window, int k) {
     return window.findChild<QLabel*>(QStringLiteral("Label2_%1").arg(k));
 }
 
+inline QListView* historyList(Form1& window) {
+    return window.findChild<QListView*>(QStringLiteral("List1"));
+}
+
+// The lines as the list shows them.
 inline QStringList historyLines(Form1& window) {
     QStringList lines;
-    const auto* list = window.findChild<QListWidget*>(QStringLiteral("List1"));
-    for (int row = 0; row < list->count(); ++row) {
-        lines << list->item(row)->text();
+    const QAbstractItemModel* model = historyList(window)->model();
+    for (int row = 0; row < model->rowCount(); ++row) {
+        lines << model->index(row, 0).data().toString();
     }
     return lines;
 }

@@ -6,7 +6,6 @@
 #include <QCloseEvent>
 #include <QLabel>
 #include <QLayout>
-#include <QListWidget>
 #include <QMenuBar>
 #include <QMoveEvent>
 #include <QScreen>
@@ -15,15 +14,18 @@
 #include <QWindow>
 
 #include <cmath>
+#include <cstdint>
 
-#include "windows/dialogs/form2.h"
-#include "windows/dialogs/form3.h"
-#include "windows/main/face_view.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
 #include "windows/main/close_request.h"
+#include "windows/main/face_view.h"
 #include "windows/main/frame_timer.h"
+#include "windows/main/history_model.h"
+#include "windows/main/history_view.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/data_window.h"
 #include "windows/main/program_icon.h"
@@ -99,7 +101,8 @@ void Form1::createControls() {
         const int top = pixelsFromTwips(kCounterRows[k].topTwips);
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855), pixelsFromTwips(255));
+        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855),
+                             pixelsFromTwips(255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         paintGrey(caption);
@@ -107,7 +110,8 @@ void Form1::createControls() {
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
-        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855), k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
+        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855),
+                           k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
@@ -116,14 +120,12 @@ void Form1::createControls() {
         Label2[k] = value;
     }
 
-    List1 = new QListWidget(face_);
+    history_ = new HistoryModel(this);
+    List1 = new HistoryView(face_);
     List1->setObjectName(QStringLiteral("List1"));
+    List1->setModel(history_);
     List1->setGeometry(pixelsFromTwips(5760), 0, pixelsFromTwips(2655), pixelsFromTwips(2175));
     List1->setFont(designFont(kGothicMono, 9.75));
-    List1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    List1->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    List1->setSelectionMode(QAbstractItemView::SingleSelection);
-    List1->setUniformItemSizes(true);
     List1->setFocusPolicy(Qt::StrongFocus);
     List1->setAccessibleName(QStringLiteral("当たり履歴"));
 
@@ -153,19 +155,25 @@ void Form1::createControls() {
     layout()->activate();
     setFixedSize(fixedSize());
 
-    repaintTimer_ = new QTimer(this);
-    repaintTimer_->setSingleShot(true);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    // A tick that Timer1 did not deliver (there is none in the program) is
+    // painted a screen frame later, with whatever else changed meanwhile.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
     repaintTimer_->setInterval(std::max(1, static_cast<int>(1000.0 / rate)));
     connect(repaintTimer_, &QTimer::timeout, this, &Form1::flushRepaint);
 
     // Enabled from the start with an interval of 1 ms; no tick can
     // run before the event loop does, so Form_Load always comes first.
+    // Frames due faster than the screen shows them are played together, at
+    // most once a screen frame, and painted once.
     Timer1 = new FrameTimer(this);
+    Timer1->setScreenPeriod(Nanoseconds(static_cast<std::int64_t>(std::llround(1e9 / rate))));
     Timer1->setInterval(1);
     Timer1->setEnabled(true);
     connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
+    connect(Timer1, &FrameTimer::framesPlayed, this, &Form1::flushRepaint);
 
     List1->setFocus();
 }
@@ -255,6 +263,9 @@ void Form1::changeEvent(QEvent* event) {
     QMainWindow::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange) {
         Form_Resize();
+        // Nothing is drawn while minimised: the machine plays on, waking
+        // seldom.
+        Timer1->setMinimised(isMinimized());
     }
 }
 
@@ -375,20 +386,20 @@ void Form1::startFreshRun() {
 
 QStringList Form1::historyLines() const {
     QStringList lines;
-    for (int row = 0; row < List1->count(); ++row) {
-        lines << List1->item(row)->text();
+    for (int row = 0; row < history_->rowCount(); ++row) {
+        lines << history_->lineText(row);
     }
     return lines;
 }
 
 void Form1::clearHistory() {
-    List1->clear();
+    history_->clear();
 }
 
 void Form1::copyHistory() {
     QStringList lines;
-    for (const QListWidgetItem* item : List1->selectedItems()) {
-        lines << item->text();
+    for (const QModelIndex& index : List1->selectionModel()->selectedRows()) {
+        lines << history_->lineText(index.row());
     }
     if (lines.isEmpty()) {
         lines = historyLines();
@@ -402,16 +413,8 @@ void Form1::setCounterText(Counter counter, std::string_view text) {
     Label2[counter]->setText(fromUtf8(text));
 }
 
-void Form1::appendHistoryLine(std::string_view line) {
-    List1->addItem(fromUtf8(line));
-}
-
-void Form1::segmentChanged(Drum drum, int segment) {
-    queueRepaint(FaceView::strokeRect(drum, segment));
-}
-
-void Form1::faceChanged() {
-    queueRepaint(face_->faceRect());
+void Form1::appendHistoryLine(const HistoryEntry& entry) {
+    history_->append(entry);
 }
 
 // Where the window system never says that the window was minimised or
@@ -447,16 +450,50 @@ void Form1::restoreFixedSize() {
     }
 }
 
-void Form1::queueRepaint(const QRect& rect) {
-    pendingRepaint_ += rect;
-    if (!repaintTimer_->isActive()) {
+// The changed strokes are marked one bit each and joined into a region only
+// when they are painted: at a thousand frames a second a region union per
+// stroke change would cost more than the frames themselves.
+void Form1::segmentChanged(Drum drum, int segment) {
+    changedStrokes_ |= 1u << (static_cast<int>(drum) * kSegmentCount + segment);
+    queueRepaint();
+}
+
+void Form1::faceChanged() {
+    faceChanged_ = true;
+    queueRepaint();
+}
+
+static_assert(kDrumCount * kSegmentCount <= 32, "one bit a stroke");
+
+QRegion Form1::pendingRepaint() const {
+    QRegion region;
+    if (faceChanged_) {
+        region += face_->faceRect();
+    }
+    for (int drum = 0; drum < kDrumCount; ++drum) {
+        for (int segment = 0; segment < kSegmentCount; ++segment) {
+            if ((changedStrokes_ & (1u << (drum * kSegmentCount + segment))) != 0) {
+                region += FaceView::strokeRect(static_cast<Drum>(drum), segment);
+            }
+        }
+    }
+    return region;
+}
+
+void Form1::queueRepaint() {
+    // Timer1 paints once after the frames of a wake-up.
+    if (!Timer1->isPlaying() && !repaintTimer_->isActive()) {
         repaintTimer_->start();
     }
 }
 
 void Form1::flushRepaint() {
-    face_->update(pendingRepaint_);
-    pendingRepaint_ = QRegion();
+    if (changedStrokes_ != 0 || faceChanged_) {
+        face_->update(pendingRepaint());
+        changedStrokes_ = 0;
+        faceChanged_ = false;
+    }
+    repaintTimer_->stop();
 }
 
 } // namespace karamerio

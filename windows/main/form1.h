@@ -5,6 +5,7 @@
 #include <QRegion>
 
 #include <array>
+#include <cstdint>
 #include <memory>
 
 #include "core/machine/machine.h"
@@ -12,7 +13,6 @@
 
 class QAction;
 class QLabel;
-class QListWidget;
 class QTimer;
 
 namespace karamerio {
@@ -22,6 +22,8 @@ class FaceView;
 class RunStatistics;
 class CloseRequestFilter;
 class FrameTimer;
+class HistoryModel;
+class HistoryView;
 
 // The main window: the machine's face with its three drums, the six counters,
 // the jackpot history and the menu bar. It owns the one machine of the run
@@ -46,8 +48,9 @@ public:
     FrameTimer& timer1() { return *Timer1; }
     // The area waiting to be repainted: strokes and faces changed since the
     // last repaint went out.
-    QRegion pendingRepaint() const { return pendingRepaint_; }
+    QRegion pendingRepaint() const;
     FaceView* face() const { return face_; }
+    HistoryModel& history() { return *history_; }
     // The record of the run behind the data window, and the window while
     // it exists (it is made the first time "ﾃﾞｰﾀ" is chosen).
     const RunStatistics& statistics() const { return *statistics_; }
@@ -91,7 +94,7 @@ private:
     void holdMachine(Hold reason, bool held);
     void updateTimer();
     void flushRepaint();
-    void queueRepaint(const QRect& rect);
+    void queueRepaint();
     template <typename Dialog, typename... Args> int runDialog(Args&... args);
     void createShortcuts();
     // The jackpot history as the user meets it: its lines, emptied, and the
@@ -102,7 +105,7 @@ private:
 
     // MachineWindow
     void setCounterText(Counter counter, std::string_view text) override;
-    void appendHistoryLine(std::string_view line) override;
+    void appendHistoryLine(const HistoryEntry& entry) override;
     void segmentChanged(Drum drum, int segment) override;
     void faceChanged() override;
     bool isMinimised() const override;
@@ -118,7 +121,8 @@ private:
     FaceView* face_ = nullptr;
     std::array<QLabel*, kCounterCount> Label1{};
     std::array<QLabel*, kCounterCount> Label2{};
-    QListWidget* List1 = nullptr;
+    HistoryView* List1 = nullptr;
+    HistoryModel* history_ = nullptr; // what List1 shows
     FrameTimer* Timer1 = nullptr;
     QAction* menu_end = nullptr;
     QAction* menu_env = nullptr;
@@ -127,9 +131,11 @@ private:
     std::unique_ptr<RunStatistics> statistics_;
     std::unique_ptr<DataWindow> data_;
 
-    // Strokes change colour on every tick; the screen is repainted at most
-    // at its refresh rate, with everything that changed meanwhile.
-    QRegion pendingRepaint_;
+    // Strokes change colour on every tick; the screen is repainted once a
+    // wake-up of Timer1 (at most at its refresh rate), with everything that
+    // changed meanwhile: one bit a stroke (drum x 7 + segment), and the face.
+    std::uint32_t changedStrokes_ = 0;
+    bool faceChanged_ = false;
     QTimer* repaintTimer_ = nullptr;
     std::unique_ptr<CloseRequestFilter> closeRequest_;
     unsigned holds_ = 0;

@@ -1,0 +1,107 @@
+// The jackpot history as a long run leaves it: a hundred thousand lines in
+// the list, read back as the list shows them.
+
+#include <QtTest>
+
+#include <QScrollBar>
+
+#include "window_support.h"
+#include "windows/common/fonts.h"
+#include "windows/main/frame_timer.h"
+#include "windows/main/history_model.h"
+
+using namespace karamerio;
+using namespace karamerio::testing;
+
+namespace {
+
+// The line of jackpot i (0 for the first): the games and digits vary.
+HistoryEntry entryOf(int i) {
+    return {1 + i % 997, static_cast<std::int8_t>(i % 10)};
+}
+
+QString shownText(QListView* list, int row) {
+    return list->model()->index(row, 0).data().toString();
+}
+
+} // namespace
+
+class TestHistory : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase();
+    void aHundredThousandLines();
+    void clearedHistoryStartsAgainAtNumberOne();
+};
+
+void TestHistory::initTestCase() {
+    installFontSubstitutions();
+}
+
+void TestHistory::aHundredThousandLines() {
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListView* list = historyList(form);
+    QCOMPARE(QApplication::focusWidget(), list);
+    for (int i = 0; i < 100000; ++i) {
+        form.history().append(entryOf(i));
+    }
+    QApplication::processEvents();
+
+    QCOMPARE(list->model()->rowCount(), 100000);
+    // The number is the position; past 999 its field keeps the last digits.
+    QCOMPARE(shownText(list, 0), QStringLiteral("[No  1 ]    1   000"));
+    QCOMPARE(shownText(list, 998), QStringLiteral("[No999 ]    2   888"));
+    QCOMPARE(shownText(list, 49999), QStringLiteral("[No000 ]  150   999"));
+    QCOMPARE(shownText(list, 99999), QStringLiteral("[No000 ]  300   999"));
+    QCOMPARE(form.history().lineText(99999), shownText(list, 99999));
+    QVERIFY(!list->model()->index(100000, 0).data().isValid());
+
+    // The view stays at the top, the bar shows the overflow, and no line is
+    // current or selected, not even after the list loses and regains the
+    // focus (a list view would make its first line current then).
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    QCOMPARE(list->verticalScrollBar()->value(), 0);
+    QCOMPARE(list->indexAt(QPoint(4, 4)).row(), 0);
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    QApplication::processEvents();
+    QVERIFY(list->hasFocus());
+    QVERIFY(!list->currentIndex().isValid());
+    QVERIFY(list->selectionModel()->selectedIndexes().isEmpty());
+
+    // The user's own choice counts: the first key picks the first line, the
+    // next ones move from it, and the view follows the user's line.
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 0);
+    QTest::keyClick(list, Qt::Key_End);
+    QCOMPARE(list->currentIndex().row(), 99999);
+    QVERIFY(list->verticalScrollBar()->value() > 0);
+    list->clearFocus();
+    list->setFocus(Qt::TabFocusReason);
+    QCOMPARE(list->currentIndex().row(), 99999);
+}
+
+void TestHistory::clearedHistoryStartsAgainAtNumberOne() {
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListView* list = historyList(form);
+    for (int i = 0; i < 40; ++i) {
+        form.history().append(entryOf(i));
+    }
+    QApplication::processEvents();
+    QVERIFY(list->verticalScrollBar()->isVisible());
+    form.history().clear();
+    QApplication::processEvents();
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(!list->verticalScrollBar()->isVisible());
+    form.history().append({245, 7});
+    QCOMPARE(historyLines(form), QStringList{"[No  1 ]  245   777"});
+}
+
+QTEST_MAIN(TestHistory)
+#include "tst_history.moc"
