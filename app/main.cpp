@@ -10,6 +10,7 @@
 #include "app/option_table.h"
 #include "app/simulate_command.h"
 #include "windows/common/fonts.h"
+#include "windows/main/display_connection.h"
 #include "windows/main/termination.h"
 
 namespace {
@@ -36,6 +37,7 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
         return 1;
     }
     const QtMessageHandler previous = qInstallMessageHandler(startUpMessage);
+    karamerio::prepareDisplayConnection();
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     QApplication::setApplicationName(QStringLiteral("karamerio"));

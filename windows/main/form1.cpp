@@ -487,9 +487,11 @@ void Form1::queueRepaint() {
     }
 }
 
+// Painted at once, within the wake-up that played the frames: a deferred
+// update would wake the program again a few milliseconds later to paint.
 void Form1::flushRepaint() {
     if (changedStrokes_ != 0 || faceChanged_) {
-        face_->update(pendingRepaint());
+        face_->repaint(pendingRepaint());
         changedStrokes_ = 0;
         faceChanged_ = false;
     }
