@@ -1,57 +1,52 @@
 // The real main window on a real X server (run it through run_window_bench.sh,
-// which starts Xvfb and a window manager for it).
+// which starts Xvfb and a window manager for it and drives every setting).
 //
-//   bench_window [--duration SECONDS] [--settle SECONDS] [--no-font-substitutions]
+//   bench_window [--interval MS] [--duration SECONDS] [--settle SECONDS]
+//                [--minimised] [--xserver PID] [--no-font-substitutions]
 //
 // It starts the window as the program does (with the font substitutions
-// installed first, unless told not to) and measures, one line a figure:
-//   - the time from the process's start to the first paint of the face;
-//   - at the 1 ms and at the 10 ms interval, each for SECONDS (default 60):
-//     the ticks delivered (Timer1's timeout signals) against the requested
-//     rate, how late and how bunched they came, the face's repaints, and the
-//     process's CPU time as a share of one core;
-//   - the peak resident memory of the whole run.
-// The figures are printed with the targets next to them; nothing here passes
-// or fails, and the exit status is 0 unless the window never painted.
+// installed first, unless told not to), sets the interval as the settings
+// dialog does (default 1 ms), minimises the window if asked, lets it settle,
+// and then measures for SECONDS (default 20), from one wake-up of Timer1 to
+// another:
+//   - the frames played against the frames the schedule made due meanwhile
+//     (on the schedule's own clock), and per second;
+//   - the CPU time of the process and of the X server (PID) as shares of one
+//     core;
+//   - the main thread's wake-ups per second (voluntary context switches);
+//   - the face's repaints and Timer1's wake-ups per second.
+// It also prints the time to the first paint and the peak resident memory.
+// The last line, "result: ...", is what run_window_bench.sh collects. Nothing
+// here passes or fails; the exit status is 0 unless the window never painted.
 
 #include <QApplication>
 #include <QEvent>
-#include <QListWidget>
 #include <QScreen>
 #include <QTimer>
 
-#include <sys/resource.h>
-#include <time.h>
-#include <unistd.h>
-
-#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <functional>
-#include <sstream>
-#include <string>
 
-#include "windows/main/face_view.h"
+#include "proc_stats.h"
 #include "windows/common/fonts.h"
+#include "windows/main/display_connection.h"
+#include "windows/main/face_view.h"
 #include "windows/main/form1.h"
 #include "windows/main/frame_timer.h"
+#include "windows/main/history_model.h"
 
 namespace {
 
 using namespace karamerio;
+using namespace karamerio::bench;
 
-double clockSeconds(clockid_t clock) {
+double bootSeconds() {
     timespec now{};
-    ::clock_gettime(clock, &now);
+    ::clock_gettime(CLOCK_BOOTTIME, &now);
     return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
-
-double monotonic() {
-    return clockSeconds(CLOCK_MONOTONIC);
 }
 
 // When this process started, in seconds since boot: field 22 of
@@ -59,7 +54,7 @@ double monotonic() {
 double processStartSinceBoot() {
     std::ifstream stat("/proc/self/stat");
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const std::size_t close = text.rfind(')'); // the command name may hold spaces
+    const std::size_t close = text.rfind(')');
     if (close == std::string::npos) {
         return -1.0;
     }
@@ -70,39 +65,15 @@ double processStartSinceBoot() {
     return std::strtod(field.c_str(), nullptr) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
-// A line of /proc/self/status in kB, such as VmHWM (peak resident set).
-long statusKilobytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::size_t length = std::strlen(key);
-    while (std::getline(status, line)) {
-        if (line.compare(0, length, key) == 0 && line.size() > length && line[length] == ':') {
-            return std::strtol(line.c_str() + length + 1, nullptr, 10);
-        }
-    }
-    return -1;
-}
-
-double cpuSeconds() {
-    rusage usage{};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
-}
-
-const char* verdict(bool met) {
-    return met ? "met" : "MISSED";
-}
-
-// Counts the face's paint events, keeps the time of the first and tells of it
-// once the event loop is back.
+// Counts the face's paint events and tells of the first once the event loop
+// is back.
 class PaintWatch final : public QObject {
 public:
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Paint) {
             if (paints == 0) {
-                firstPaintMonotonic = monotonic();
-                firstPaintBoot = clockSeconds(CLOCK_BOOTTIME);
+                firstPaintMonotonic = monotonicSeconds();
+                firstPaintBoot = bootSeconds();
                 QTimer::singleShot(0, this, [this] { onFirstPaint(); });
             }
             ++paints;
@@ -115,174 +86,178 @@ public:
     std::function<void()> onFirstPaint;
 };
 
-// Timer1's ticks as they arrive: how many, and the gaps between them.
-struct TickWatch {
-    std::int64_t ticks = 0;
-    double last = 0.0;
-    double longestGap = 0.0;
-    std::int64_t lateTicks = 0;    // more than 1.5 intervals after the one before
-    std::int64_t bunchedTicks = 0; // under a quarter interval after it: a catch-up
-    double interval = 0.001;
-
-    void reset(double seconds) {
-        *this = TickWatch{};
-        interval = seconds;
-    }
-    void tick() {
-        const double now = monotonic();
-        if (ticks > 0) {
-            const double gap = now - last;
-            longestGap = std::max(longestGap, gap);
-            lateTicks += gap > 1.5 * interval ? 1 : 0;
-            bunchedTicks += gap < 0.25 * interval ? 1 : 0;
-        }
-        last = now;
-        ++ticks;
-    }
-};
-
-struct Phase {
-    int intervalMs;
-    double minimumShare; // of the requested rate
+// Everything counted at one end of the measurement.
+struct Mark {
+    double wall = 0.0;
+    double cpu = 0.0;
+    double xserverCpu = 0.0;
+    long wakeUps = 0;
+    std::int64_t paints = 0;
+    std::int64_t frames = 0;
+    std::int64_t timerWakeUps = 0;
+    std::int64_t due = 0;    // frames the current schedule has made due by now
+    std::int64_t played = 0; // and played: all that were due at the wake-up
+    Nanoseconds scheduleStart{0};
 };
 
 } // namespace
 
 int main(int argc, char* argv[]) {
-    const double mainMonotonic = monotonic();
-    const double mainBoot = clockSeconds(CLOCK_BOOTTIME);
+    const double mainMonotonic = monotonicSeconds();
+    const double mainBoot = bootSeconds();
     const double startBoot = processStartSinceBoot();
 
-    double duration = 60.0;
+    int intervalMs = 1;
+    double duration = 20.0;
     double settle = 2.0;
+    bool minimise = false;
+    long xserver = 0;
     bool substituteFonts = true;
     for (int i = 1; i < argc; ++i) {
+        const bool hasValue = i + 1 < argc;
         if (std::strcmp(argv[i], "--no-font-substitutions") == 0) {
             substituteFonts = false;
-        } else if (i + 1 == argc) {
-            break;
-        } else if (std::strcmp(argv[i], "--duration") == 0) {
+        } else if (std::strcmp(argv[i], "--minimised") == 0) {
+            minimise = true;
+        } else if (std::strcmp(argv[i], "--interval") == 0 && hasValue) {
+            intervalMs = std::atoi(argv[++i]);
+        } else if (std::strcmp(argv[i], "--duration") == 0 && hasValue) {
             duration = std::strtod(argv[++i], nullptr);
-        } else if (std::strcmp(argv[i], "--settle") == 0) {
+        } else if (std::strcmp(argv[i], "--settle") == 0 && hasValue) {
             settle = std::strtod(argv[++i], nullptr);
+        } else if (std::strcmp(argv[i], "--xserver") == 0 && hasValue) {
+            xserver = std::atol(argv[++i]);
         }
     }
-    if (!(duration > 0.0) || !(settle >= 0.0)) {
-        std::fprintf(
-            stderr, "usage: %s [--duration SECONDS] [--settle SECONDS] [--no-font-substitutions]\n",
-            argv[0]);
+    if (!(duration > 0.0) || !(settle >= 0.0) || intervalMs < 1) {
+        std::fprintf(stderr,
+                     "usage: %s [--interval MS] [--duration SECONDS] [--settle SECONDS] "
+                     "[--minimised] [--xserver PID] [--no-font-substitutions]\n",
+                     argv[0]);
         return 2;
     }
 
     // As the program starts its window.
+    prepareDisplayConnection();
     QApplication app(argc, argv);
     if (substituteFonts) {
         installFontSubstitutions();
     }
     Form1 form1;
+    FrameTimer& timer = form1.timer1();
     PaintWatch paints;
     form1.face()->installEventFilter(&paints);
-    TickWatch ticks;
-    QObject::connect(&form1.timer1(), &FrameTimer::timeout, &form1, [&ticks] { ticks.tick(); });
+    std::int64_t frames = 0;
+    std::int64_t timerWakeUps = 0;
+    QObject::connect(&timer, &FrameTimer::timeout, &form1, [&frames] { ++frames; });
     form1.show();
 
     const QScreen* screen = QGuiApplication::primaryScreen();
     std::printf("platform: %s, screen refresh %.1f Hz, timer %s, font substitutions %s\n",
                 qPrintable(QGuiApplication::platformName()),
                 screen != nullptr ? screen->refreshRate() : 0.0,
-                form1.timer1().isDriftFree() ? "timerfd (drift-free)" : "QTimer (precise)",
+                timer.isDriftFree() ? "timerfd" : "QTimer (precise)",
                 substituteFonts ? "installed" : "not installed");
     std::fflush(stdout);
 
-    const Phase phases[] = {{1, 0.98}, {10, 0.995}};
-    int phaseIndex = -1;
-    double phaseStart = 0.0;
-    double phaseCpu = 0.0;
-    std::int64_t phasePaints = 0;
-    std::int64_t phaseGames = 0;
-    bool painted = false;
-
-    QTimer phaseTimer;
-    phaseTimer.setSingleShot(true);
-    phaseTimer.setTimerType(Qt::PreciseTimer);
-
-    auto startPhase = [&] {
-        const Phase& phase = phases[phaseIndex];
-        // What confirming the settings dialog does with a new interval.
-        form1.machine().settings.speedInterval = static_cast<std::int16_t>(phase.intervalMs);
-        form1.timer1().setInterval(phase.intervalMs);
-        ticks.reset(phase.intervalMs * 1e-3);
-        phaseStart = monotonic();
-        phaseCpu = cpuSeconds();
-        phasePaints = paints.paints;
-        phaseGames = form1.machine().state.totalGames;
-        phaseTimer.start(static_cast<int>(std::lround(duration * 1000.0)));
+    auto mark = [&] {
+        Mark m;
+        m.wall = monotonicSeconds();
+        m.cpu = ownCpuSeconds();
+        m.xserverCpu = xserver > 0 ? processCpuSeconds(xserver) : 0.0;
+        m.wakeUps = mainThreadWakeUps();
+        m.paints = paints.paints;
+        m.frames = frames;
+        m.timerWakeUps = timerWakeUps;
+        const PlaybackSchedule& s = timer.schedule();
+        m.scheduleStart = s.start;
+        m.due = (FrameTimer::now() - s.start) / s.interval;
+        m.played = s.played;
+        return m;
     };
 
-    auto endPhase = [&] {
-        const double wall = monotonic() - phaseStart;
-        const double cpu = cpuSeconds() - phaseCpu;
-        const Phase& phase = phases[phaseIndex];
-        const double requested = 1000.0 / phase.intervalMs;
-        const double achieved = static_cast<double>(ticks.ticks) / wall;
-        const double share = achieved / requested;
-        const double cpuShare = cpu / wall;
-        const int ms = phase.intervalMs;
-        std::printf("ticks_%dms: %lld ticks in %.3f s = %.2f per second of %.0f requested = "
-                    "%.2f %% (target >= %.1f %%: %s)\n",
-                    ms, static_cast<long long>(ticks.ticks), wall, achieved, requested,
-                    100.0 * share, 100.0 * phase.minimumShare,
-                    verdict(share >= phase.minimumShare));
-        std::printf("gaps_%dms: longest %.2f ms, %lld ticks later than 1.5 intervals, %lld bunched "
-                    "(under 0.25 interval: catch-up)\n",
-                    ms, ticks.longestGap * 1e3, static_cast<long long>(ticks.lateTicks),
-                    static_cast<long long>(ticks.bunchedTicks));
-        std::printf("repaints_%dms: %.1f face paints per second, %.2f games per second\n", ms,
-                    static_cast<double>(paints.paints - phasePaints) / wall,
-                    static_cast<double>(form1.machine().state.totalGames - phaseGames) / wall);
-        if (ms == 1) {
-            std::printf("cpu_%dms: %.2f %% of one core (target < 15 %%: %s)\n", ms,
-                        100.0 * cpuShare, verdict(cpuShare < 0.15));
-        } else {
-            std::printf("cpu_%dms: %.2f %% of one core\n", ms, 100.0 * cpuShare);
-        }
-        std::fflush(stdout);
-    };
-
-    QObject::connect(&phaseTimer, &QTimer::timeout, &app, [&] {
-        if (phaseIndex >= 0) {
-            endPhase();
-        }
-        ++phaseIndex;
-        if (phaseIndex < static_cast<int>(std::size(phases))) {
-            startPhase();
-            return;
-        }
-        const long peak = statusKilobytes("VmHWM");
-        std::printf("peak_rss: %.1f MB (VmHWM %ld kB; now %ld kB) (target < 60 MB: %s)\n",
-                    static_cast<double>(peak) / 1024.0, peak, statusKilobytes("VmRSS"),
-                    verdict(static_cast<double>(peak) / 1024.0 < 60.0));
-        const auto* history = form1.findChild<QListWidget*>(QStringLiteral("List1"));
-        std::printf("machine: %lld games, %lld jackpots, %d history lines\n",
-                    static_cast<long long>(form1.machine().state.totalGames),
-                    static_cast<long long>(form1.machine().state.jackpotCount),
-                    history != nullptr ? history->count() : -1);
-        std::fflush(stdout);
-        app.quit();
+    // The measurement runs from one wake-up of Timer1 to another, so that
+    // the frames played and the frames due are counted at the same moments.
+    enum class Stage { Starting, Settling, WaitingForStart, Measuring, WaitingForEnd, Done };
+    Stage stage = Stage::Starting;
+    Mark begin;
+    QTimer stageTimer;
+    stageTimer.setSingleShot(true);
+    QObject::connect(&stageTimer, &QTimer::timeout, &app, [&] {
+        stage = stage == Stage::Settling ? Stage::WaitingForStart : Stage::WaitingForEnd;
     });
 
-    // The first paint: report it, let the window settle, then the phases.
+    auto report = [&](const Mark& end) {
+        const double wall = end.wall - begin.wall;
+        const std::int64_t played = end.frames - begin.frames;
+        // A stall of over a second starts a new schedule; then the frames of
+        // the time between the two are not owed.
+        const bool sameSchedule = end.scheduleStart == begin.scheduleStart;
+        const std::int64_t due =
+            sameSchedule ? end.due - begin.played
+                         : static_cast<std::int64_t>(std::floor(wall * 1000.0 / intervalMs));
+        const double share = due > 0 ? static_cast<double>(played) / static_cast<double>(due) : 0;
+        const double cpu = (end.cpu - begin.cpu) / wall;
+        const double xcpu = (end.xserverCpu - begin.xserverCpu) / wall;
+        const double wakeUps = static_cast<double>(end.wakeUps - begin.wakeUps) / wall;
+        const double repaints = static_cast<double>(end.paints - begin.paints) / wall;
+        const double timerRate = static_cast<double>(end.timerWakeUps - begin.timerWakeUps) / wall;
+        std::printf("frames: %lld played of %lld due in %.3f s = %.3f %% (%.2f per second)%s\n",
+                    static_cast<long long>(played), static_cast<long long>(due), wall,
+                    100.0 * share, static_cast<double>(played) / wall,
+                    sameSchedule ? "" : ", the schedule restarted after a long stall");
+        std::printf("cpu: %.2f %% of one core; X server %.2f %%\n", 100.0 * cpu, 100.0 * xcpu);
+        std::printf("wakeups: %.1f a second of the main thread; Timer1 woke %.1f times a second; "
+                    "%.1f face repaints a second\n",
+                    wakeUps, timerRate, repaints);
+        const long peak = ownStatusKiB("VmHWM");
+        std::printf("peak_rss: %.1f MB; machine: %lld games, %lld jackpots, %d history lines\n",
+                    static_cast<double>(peak) / 1024.0,
+                    static_cast<long long>(form1.machine().state.totalGames),
+                    static_cast<long long>(form1.machine().state.jackpotCount),
+                    form1.history().rowCount());
+        std::printf("result: program=window interval=%d minimised=%d frames_per_s=%.3f "
+                    "schedule_pct=%.4f lost=%lld cpu_pct=%.3f xserver_pct=%.3f wakeups_per_s=%.2f "
+                    "repaints_per_s=%.2f\n",
+                    intervalMs, form1.isMinimized() ? 1 : 0, static_cast<double>(played) / wall,
+                    100.0 * share, static_cast<long long>(due - played), 100.0 * cpu, 100.0 * xcpu,
+                    wakeUps, repaints);
+        std::fflush(stdout);
+    };
+
+    // Connected after the window's own slot: it runs once the wake-up's
+    // frames are played and painted.
+    QObject::connect(&timer, &FrameTimer::framesPlayed, &app, [&] {
+        ++timerWakeUps;
+        if (stage == Stage::WaitingForStart) {
+            begin = mark();
+            stage = Stage::Measuring;
+            stageTimer.start(static_cast<int>(std::lround(duration * 1000.0)));
+        } else if (stage == Stage::WaitingForEnd) {
+            stage = Stage::Done;
+            report(mark());
+            app.quit();
+        }
+    });
+
+    bool painted = false;
     paints.onFirstPaint = [&] {
         painted = true;
-        const double fromStart = paints.firstPaintBoot - startBoot;
-        const double fromMain = paints.firstPaintMonotonic - mainMonotonic;
         std::printf("first_paint: %.1f ms from process start (%.1f ms from main; the start time "
-                    "is known to %.0f ms) (target < 300 ms: %s)\n",
-                    fromStart * 1e3, fromMain * 1e3,
-                    1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK)), verdict(fromStart < 0.3));
-        std::printf("startup: %.1f ms from process start to main\n", (mainBoot - startBoot) * 1e3);
+                    "is known to %.0f ms); %.1f ms from process start to main\n",
+                    (paints.firstPaintBoot - startBoot) * 1e3,
+                    (paints.firstPaintMonotonic - mainMonotonic) * 1e3,
+                    1e3 / static_cast<double>(::sysconf(_SC_CLK_TCK)),
+                    (mainBoot - startBoot) * 1e3);
         std::fflush(stdout);
-        phaseTimer.start(static_cast<int>(std::lround(settle * 1000.0)));
+        // What confirming the settings dialog does with a new interval.
+        form1.machine().settings.speedInterval = static_cast<std::int16_t>(intervalMs);
+        timer.setInterval(intervalMs);
+        if (minimise) {
+            form1.showMinimized();
+        }
+        stage = Stage::Settling;
+        stageTimer.start(static_cast<int>(std::lround(settle * 1000.0)));
     };
     QTimer::singleShot(30000, &app, [&] {
         if (!painted) {

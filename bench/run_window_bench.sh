@@ -1,79 +1,137 @@
 #!/usr/bin/env bash
-# Runs bench_window on a private X server: starts Xvfb on a free display and
-# openbox on it, runs the benchmark there, then stops both.
+# Measures the window's playback side by side with the least a Qt program
+# needs for the same pace (timer_baseline: one precise QTimer, no window), in
+# one run on a private X server (tests/with_x11.sh: Xvfb with openbox):
+# at 1 ms and 10 ms, the window shown and minimised, the machine idle and
+# with 15 busy processes that this script starts and stops. Then the jackpot
+# history's memory and append cost at 0, 10^5 and 10^6 lines.
 #
-#   bench/run_window_bench.sh [BENCH_WINDOW] [bench_window options...]
+#   bench/run_window_bench.sh [--duration SECONDS] [--rounds N] [--busy N] [--bin DIR]
 #
-# BENCH_WINDOW defaults to build/bench/bench/bench_window (the "bench" preset);
-# the options go to it, e.g. --duration 60 (seconds per interval, the default).
-# Also prints the CPU time the X server spent meanwhile, which the window's
-# own CPU share does not include.
+# Each configuration runs ROUNDS times (default 3) for SECONDS each (default
+# 20), the configurations interleaved within a round; the table at the end
+# gives the median of the rounds. DIR holds the benchmarks (default
+# build/bench/bench, the "bench" preset).
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")" && pwd)"
-binary="$here/../build/bench/bench/bench_window"
-if [ $# -gt 0 ] && [ "${1#-}" = "$1" ]; then
-    binary="$1"
-    shift
-fi
-if [ ! -x "$binary" ]; then
-    echo "no bench_window at $binary; build it with: cmake --preset bench && cmake --build --preset bench" >&2
-    exit 2
-fi
-for tool in Xvfb openbox xdpyinfo; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "$tool is missing (Debian: xvfb, openbox, x11-utils)" >&2
-        exit 2
-    fi
+duration=20
+rounds=3
+busy=15
+bin="$here/../build/bench/bench"
+args=("$@")
+while [ $# -gt 0 ]; do
+    case "$1" in
+    --duration) duration="$2"; shift 2 ;;
+    --rounds) rounds="$2"; shift 2 ;;
+    --busy) busy="$2"; shift 2 ;;
+    --bin) bin="$2"; shift 2 ;;
+    *) echo "usage: $0 [--duration SECONDS] [--rounds N] [--busy N] [--bin DIR]" >&2; exit 2 ;;
+    esac
 done
 
-# A display nobody uses: no lock file and no socket.
-display=""
-for n in $(seq 90 199); do
-    if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
-        display=":$n"
-        break
-    fi
-done
-if [ -z "$display" ]; then
-    echo "no free X display in :90..:199" >&2
-    exit 2
+if [ -z "${KARAMERIO_BENCH_ON_X:-}" ]; then
+    for program in bench_window timer_baseline history_line_cost; do
+        if [ ! -x "$bin/$program" ]; then
+            echo "no $program in $bin; build it with: cmake --preset bench && cmake --build --preset bench" >&2
+            exit 2
+        fi
+    done
+    for tool in Xvfb openbox xprop pgrep; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "$tool is missing (Debian: xvfb, openbox, x11-utils, procps)" >&2
+            exit 2
+        fi
+    done
+    export KARAMERIO_BENCH_ON_X=1
+    exec "$here/../tests/with_x11.sh" "$0" "${args[@]}"
 fi
 
-xvfb_pid=""
-wm_pid=""
-cleanup() {
-    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; wait "$wm_pid" 2>/dev/null || true; fi
-    if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; wait "$xvfb_pid" 2>/dev/null || true; fi
+# On the X server now; with_x11.sh started it and is this script's parent.
+xserver=$(pgrep -P "$PPID" -x Xvfb | head -n1 || true)
+if [ -z "$xserver" ]; then
+    echo "cannot find the Xvfb that tests/with_x11.sh started" >&2
+    exit 1
+fi
+
+busy_pids=()
+stop_busy() {
+    if [ ${#busy_pids[@]} -gt 0 ]; then
+        kill "${busy_pids[@]}" 2>/dev/null || true
+        wait "${busy_pids[@]}" 2>/dev/null || true
+    fi
+    busy_pids=()
 }
-trap cleanup EXIT INT TERM
+trap stop_busy EXIT INT TERM
+start_busy() {
+    for _ in $(seq "$busy"); do
+        (while :; do :; done) &
+        busy_pids+=($!)
+    done
+}
 
-Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >/dev/null 2>&1 &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    if DISPLAY="$display" xdpyinfo >/dev/null 2>&1; then break; fi
-    if ! kill -0 "$xvfb_pid" 2>/dev/null; then echo "Xvfb did not start on $display" >&2; exit 1; fi
-    sleep 0.05
+echo "display $DISPLAY, $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
+echo "$rounds rounds of $duration s per configuration; X server pid $xserver"
+
+configurations=(
+    "timer_baseline --interval 1"
+    "bench_window --interval 1"
+    "bench_window --interval 1 --minimised"
+    "timer_baseline --interval 10"
+    "bench_window --interval 10"
+    "bench_window --interval 10 --minimised"
+)
+results=$(mktemp)
+for load in idle busy; do
+    if [ "$load" = busy ]; then
+        start_busy
+        sleep 1
+    fi
+    for round in $(seq "$rounds"); do
+        for configuration in "${configurations[@]}"; do
+            read -r program options <<<"$configuration"
+            echo "== $load, round $round: $program $options"
+            # shellcheck disable=SC2086 # the options are words
+            output=$(QT_QPA_PLATFORM=xcb "$bin/$program" $options --duration "$duration" \
+                --xserver "$xserver" 2>/dev/null || true)
+            echo "$output" | grep -v '^result:' || true
+            echo "$output" | sed -n "s/^result: /load=$load /p" >>"$results"
+        done
+    done
+    stop_busy
 done
-DISPLAY="$display" openbox >/dev/null 2>&1 &
-wm_pid=$!
-# Openbox announces itself on the root window once it manages it.
-for _ in $(seq 100); do
-    if DISPLAY="$display" xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then break; fi
-    sleep 0.05
-done
 
-# CPU ticks of a process so far (user + system), from /proc.
-cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
-xvfb_before=$(cpu_ticks "$xvfb_pid")
-started=$(date +%s.%N)
+echo
+echo "== medians of $rounds rounds of $duration s"
+printf '| load | program | interval | window | frames/s | of the schedule | lost per minute | CPU %% | X server CPU %% | wake-ups/s | repaints/s |\n'
+printf '| --- | --- | ---: | --- | ---: | ---: | ---: | ---: | ---: | ---: | ---: |\n'
+awk '
+    function median(list,    n, a, i, j, t) {
+        n = split(list, a, " ")
+        for (i = 2; i <= n; ++i) for (j = i; j > 1 && a[j - 1] + 0 > a[j] + 0; --j) { t = a[j]; a[j] = a[j - 1]; a[j - 1] = t }
+        return n % 2 ? a[(n + 1) / 2] : (a[n / 2] + a[n / 2 + 1]) / 2
+    }
+    {
+        for (i = 1; i <= NF; ++i) { split($i, kv, "="); f[kv[1]] = kv[2] }
+        key = f["load"] SUBSEP f["program"] SUBSEP f["interval"] SUBSEP f["minimised"]
+        if (!(key in seen)) { seen[key] = 1; order[++count] = key }
+        fps[key] = fps[key] " " f["frames_per_s"]; pct[key] = pct[key] " " f["schedule_pct"]
+        lost[key] = lost[key] " " f["lost"] * 60 / duration
+        cpu[key] = cpu[key] " " f["cpu_pct"]; x[key] = x[key] " " f["xserver_pct"]
+        wake[key] = wake[key] " " f["wakeups_per_s"]; rep[key] = rep[key] " " f["repaints_per_s"]
+    }
+    END {
+        for (k = 1; k <= count; ++k) {
+            key = order[k]; split(key, p, SUBSEP)
+            window = p[2] == "baseline" ? "none" : (p[4] == 1 ? "minimised" : "shown")
+            printf "| %s | %s | %s ms | %s | %.2f | %.3f %% | %.1f | %.2f | %.2f | %.1f | %.1f |\n",
+                p[1], p[2] == "baseline" ? "1 QTimer" : "karamerio", p[3], window,
+                median(fps[key]), median(pct[key]), median(lost[key]), median(cpu[key]),
+                median(x[key]), median(wake[key]), median(rep[key])
+        }
+    }' duration="$duration" "$results"
+rm -f "$results"
 
-echo "display $display, $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ //')"
-status=0
-DISPLAY="$display" QT_QPA_PLATFORM=xcb "$binary" "$@" || status=$?
-
-xvfb_after=$(cpu_ticks "$xvfb_pid")
-ended=$(date +%s.%N)
-awk -v t="$(getconf CLK_TCK)" -v a="$xvfb_before" -v b="$xvfb_after" -v s="$started" -v e="$ended" \
-    'BEGIN { printf "xvfb_cpu: %.2f %% of one core over the run (%.2f s of %.1f s)\n", 100 * (b - a) / t / (e - s), (b - a) / t, e - s }'
-exit "$status"
+echo
+echo "== the jackpot history"
+QT_QPA_PLATFORM=offscreen "$bin/history_line_cost" 2>/dev/null
