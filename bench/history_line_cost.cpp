@@ -5,7 +5,7 @@
 //   history_line_cost [LENGTHS...] [--appends N] [--each LINES]
 //                                        (QT_QPA_PLATFORM=offscreen)
 //
-// LENGTHS default to 0 100000 1000000; N (default 200) appends are timed at
+// LENGTHS default to 0 100000 1000000; N (default 1000) appends are timed at
 // each length, each followed by the event loop handling what it caused.
 // --each LINES appends LINES lines to an empty history and prints the
 // resident size after each: it shows one-time steps such as the list's scroll
@@ -50,8 +50,14 @@ void measureAt(long length, int appends) {
     StillWindow w;
     HistoryModel& history = w.form.history();
     const long before = residentKiB();
+    // The event loop runs between lines, as in the program (a line every few
+    // seconds at the most); here every thousand lines. Without it the events
+    // each line posts would pile up and count as the lines' memory.
     for (long i = 0; i < length; ++i) {
         history.append(entry(i));
+        if (i % 1000 == 999) {
+            QApplication::processEvents();
+        }
     }
     QApplication::processEvents();
     const long filled = residentKiB();
@@ -79,7 +85,7 @@ void measureAt(long length, int appends) {
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     std::vector<long> lengths;
-    int appends = 200;
+    int appends = 1000;
     long each = 0;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--appends") == 0 && i + 1 < argc) {
