@@ -16,13 +16,13 @@
 #include <cmath>
 #include <cstdint>
 
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
+#include "windows/main/face_view.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
-#include "windows/dialogs/form2.h"
-#include "windows/dialogs/form3.h"
 #include "windows/main/close_request.h"
-#include "windows/main/face_view.h"
 #include "windows/main/frame_timer.h"
 #include "windows/main/history_model.h"
 #include "windows/main/history_view.h"
@@ -101,8 +101,7 @@ void Form1::createControls() {
         const int top = pixelsFromTwips(kCounterRows[k].topTwips);
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855),
-                             pixelsFromTwips(255));
+        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855), pixelsFromTwips(255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         paintGrey(caption);
@@ -110,8 +109,7 @@ void Form1::createControls() {
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
-        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855),
-                           k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
+        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855), k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
