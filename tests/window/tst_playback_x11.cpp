@@ -32,13 +32,16 @@ public:
                 ++schedules;
             }
             ++played;
+            lastFrameAt = FrameTimer::now();
         });
         connect(&timer, &FrameTimer::framesPlayed, this, [this](int frames) {
             wakeUps.push_back(frames);
-            // The frames due by now on the schedule's own clock, against the
-            // frames played, right after a wake-up has played its frames.
+            // The frames due by the wake-up's last frame on the schedule's own
+            // clock, against the frames played by then. (Taken at the frame,
+            // not here: the window paints in between, which a loaded machine
+            // may stretch.)
             const PlaybackSchedule& s = timer_.schedule();
-            behind.push_back((FrameTimer::now() - s.start) / s.interval - played);
+            behind.push_back((lastFrameAt - s.start) / s.interval - played);
         });
     }
     void reset() {
@@ -49,6 +52,7 @@ public:
         behind.clear();
     }
     Nanoseconds start{-1};
+    Nanoseconds lastFrameAt{0};
     std::int64_t played = 0;
     int schedules = 0;
     std::vector<int> wakeUps;
