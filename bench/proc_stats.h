@@ -12,8 +12,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
 namespace karamerio::bench {
 
@@ -31,24 +33,43 @@ inline double ownCpuSeconds() {
            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
 }
 
-// User + system time of another process, from /proc/PID/stat (fields 14 and
-// 15, after the command name in parentheses); negative if it cannot be read.
-inline double processCpuSeconds(long pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+// Fields 3 onwards of a /proc/.../stat file (after the command name in
+// parentheses, which may hold spaces); empty if it cannot be read.
+inline std::vector<std::string> statFields(const std::string& path) {
+    std::ifstream stat(path);
     std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::vector<std::string> fields;
     const std::size_t close = text.rfind(')');
-    if (close == std::string::npos) {
+    if (close == std::string::npos || close + 2 > text.size()) {
+        return fields;
+    }
+    std::istringstream words(text.substr(close + 2));
+    for (std::string word; words >> word;) {
+        fields.push_back(word);
+    }
+    return fields;
+}
+
+// Field n (counted from 1, as proc(5) counts) of those, as a number.
+inline double statField(const std::vector<std::string>& fields, std::size_t n) {
+    return n >= 3 && n - 3 < fields.size() ? std::strtod(fields[n - 3].c_str(), nullptr) : -1.0;
+}
+
+// User + system time of another process (fields 14 and 15), in seconds;
+// negative if it cannot be read.
+inline double processCpuSeconds(long pid) {
+    const std::vector<std::string> fields = statFields("/proc/" + std::to_string(pid) + "/stat");
+    if (fields.size() < 13) {
         return -1.0;
     }
-    std::istringstream fields(text.substr(close + 2));
-    std::string field;
-    double ticks = 0.0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i >= 14) {
-            ticks += std::strtod(field.c_str(), nullptr);
-        }
-    }
-    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    return (statField(fields, 14) + statField(fields, 15)) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// When this process started, in seconds since boot (field 22).
+inline double processStartSinceBoot() {
+    return statField(statFields("/proc/self/stat"), 22) /
+           static_cast<double>(::sysconf(_SC_CLK_TCK));
 }
 
 // A "Key:   value" line of a /proc status file, as a number.

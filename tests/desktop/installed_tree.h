@@ -36,7 +36,7 @@ inline const QStringList kIconDrawings = {QStringLiteral("icon.png"), QStringLit
                                           QStringLiteral("icon_22.png"),
                                           QStringLiteral("icon_24.png")};
 
-// The desktop file id: QGuiApplication::desktopFileName() in ui/main.cpp.
+// The desktop file id: QGuiApplication::desktopFileName() in app/main.cpp.
 inline const QString kDesktopFile = QStringLiteral("karamerio.desktop");
 
 struct ToolResult {
