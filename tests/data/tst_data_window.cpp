@@ -78,6 +78,8 @@ class TestDataWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
     void initTestCase();
+    void axisTicksAreWholeAndDistinct_data();
+    void axisTicksAreWholeAndDistinct();
     void graphFollowsTheBalance();
     void droughtBarsCountTheDroughts();
     void statisticsReadAsText();
@@ -89,6 +91,25 @@ private Q_SLOTS:
 
 void TestDataWindow::initTestCase() {
     installFontSubstitutions();
+}
+
+void TestDataWindow::axisTicksAreWholeAndDistinct_data() {
+    QTest::addColumn<double>("low");
+    QTest::addColumn<double>("high");
+    QTest::addColumn<QVector<double>>("ticks");
+    QTest::newRow("one drought") << 0.0 << 1.05 << QVector<double>{0, 1, 2};
+    QTest::newRow("three droughts") << 0.0 << 3.15 << QVector<double>{0, 1, 2, 3, 4};
+    QTest::newRow("tens") << 0.0 << 36.75 << QVector<double>{0, 10, 20, 30, 40};
+    QTest::newRow("balance around zero")
+        << -20000.0 << 38000.0 << QVector<double>{-20000, 0, 20000, 40000};
+}
+
+// The labels are whole numbers: ticks must never be closer than one apart,
+// or two of them read the same (a count of one drawn as 0, 0, 1, 1).
+void TestDataWindow::axisTicksAreWholeAndDistinct() {
+    QFETCH(double, low);
+    QFETCH(double, high);
+    QTEST(chart::niceTicks(low, high, 4), "ticks");
 }
 
 void TestDataWindow::graphFollowsTheBalance() {

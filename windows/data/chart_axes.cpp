@@ -43,6 +43,9 @@ QVector<double> niceTicks(double low, double high, int wanted) {
             break;
         }
     }
+    // Every axis counts whole things (games, droughts, money): a step below
+    // one would label two ticks with the same number.
+    step = std::max(step, 1.0);
     QVector<double> ticks;
     const double first = std::floor(low / step) * step;
     for (double t = first; ticks.size() < 1000; t += step) {
