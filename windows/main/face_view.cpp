@@ -41,8 +41,19 @@ void FaceView::paintEvent(QPaintEvent* event) {
     painter.setRenderHint(QPainter::Antialiasing, false);
     // Pixel art is scaled by repeating pixels, never smoothed.
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    painter.fillRect(event->rect(), palette().window());
-    painter.drawPixmap(0, 0, display_.face == Face::Jackpot ? jackpotFace_ : normalFace_);
+    // Only the changed areas are filled and copied, one small rectangle at a
+    // time: the picture drawn whole, or a fill of the bounding rectangle
+    // clipped to a region of many strips, is work Qt spreads over a thread
+    // pool, and the main thread then sleeps on the pool once a repaint.
+    const QPixmap& picture = display_.face == Face::Jackpot ? jackpotFace_ : normalFace_;
+    const QRect pictureRect(QPoint(0, 0), picture.deviceIndependentSize().toSize());
+    for (const QRect& area : event->region()) {
+        painter.fillRect(area, palette().window());
+        const QRect shown = area & pictureRect;
+        if (!shown.isEmpty()) {
+            painter.drawPixmap(shown.topLeft(), picture, shown);
+        }
+    }
 
     QPen pen;
     pen.setWidth(kStrokeWidthPx);
