@@ -62,6 +62,26 @@ struct Frame {
     QImage picture;
 };
 
+// The frame and game count the machine stands at when the next tick runs.
+class FirstTick {
+public:
+    explicit FirstTick(Form1& form)
+        : connection_(QObject::connect(&form.timer1(), &FrameTimer::timeout, &form, [this, &form] {
+              if (playIndex < 0) {
+                  playIndex = form.machine().state.playIndex;
+                  games = form.machine().state.totalGames;
+              }
+          })) {}
+    ~FirstTick() { QObject::disconnect(connection_); }
+    bool seen() const { return playIndex >= 0; }
+
+    std::int16_t playIndex = -1;
+    std::int64_t games = -1;
+
+private:
+    QMetaObject::Connection connection_;
+};
+
 } // namespace
 
 class TestDataX11 : public QObject {
@@ -135,24 +155,16 @@ void TestDataX11::pauseFreezesAndResumesFromTheSameFrame() {
     QCOMPARE(playing.counters(), counters);
 
     // The first tick after resuming shows the frame after the one it stood on.
-    std::int16_t firstIndex = -1;
-    std::int64_t firstGames = -1;
-    const auto seen = connect(&form.timer1(), &FrameTimer::timeout, &form, [&] {
-        if (firstIndex < 0) {
-            firstIndex = form.machine().state.playIndex;
-            firstGames = form.machine().state.totalGames;
-        }
-    });
+    FirstTick first(form);
     QTest::keyClick(&form, Qt::Key_Pause);
     QVERIFY(!form.isPaused());
-    QTRY_VERIFY(firstIndex >= 0);
-    disconnect(seen);
+    QTRY_VERIFY(first.seen());
     if (paused.scriptFinished == 0) {
-        QCOMPARE(firstIndex, static_cast<std::int16_t>(paused.playIndex + 1));
-        QCOMPARE(firstGames, paused.games);
+        QCOMPARE(first.playIndex, static_cast<std::int16_t>(paused.playIndex + 1));
+        QCOMPARE(first.games, paused.games);
     } else {
-        QCOMPARE(firstIndex, std::int16_t{1});
-        QCOMPARE(firstGames, paused.games + 1);
+        QCOMPARE(first.playIndex, std::int16_t{1});
+        QCOMPARE(first.games, paused.games + 1);
     }
 
     // The data window's button does the same and says what it will do.
@@ -228,19 +240,11 @@ void TestDataX11::resetWhilePausedWaitsForResume() {
     QCOMPARE(form.machine().state.totalGames, std::int64_t{0}); // nothing composed while paused
 
     // Resuming composes the fresh run's first game on the first frame.
-    std::int16_t firstIndex = -1;
-    std::int64_t firstGames = -1;
-    const auto seen = connect(&form.timer1(), &FrameTimer::timeout, &form, [&] {
-        if (firstIndex < 0) {
-            firstIndex = form.machine().state.playIndex;
-            firstGames = form.machine().state.totalGames;
-        }
-    });
+    FirstTick first(form);
     QTest::mouseClick(data->findChild<QPushButton*>(QStringLiteral("PauseButton")), Qt::LeftButton);
-    QTRY_VERIFY(firstIndex >= 0);
-    disconnect(seen);
-    QCOMPARE(firstGames, std::int64_t{1});
-    QCOMPARE(firstIndex, std::int16_t{1});
+    QTRY_VERIFY(first.seen());
+    QCOMPARE(first.games, std::int64_t{1});
+    QCOMPARE(first.playIndex, std::int16_t{1});
 }
 
 void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
