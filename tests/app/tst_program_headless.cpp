@@ -205,7 +205,9 @@ void TestProgramHeadless::progressOnATerminal() {
     running.start();
     script.start(QStringLiteral("script"),
                  {"-qefc",
-                  QStringLiteral("'%1' --simulate 1000000000000 --jobs 1 --seed 4")
+                  // exec: the program, not a shell waiting for it, is script's
+                  // child, whichever shell script(1) runs the line with.
+                  QStringLiteral("exec '%1' --simulate 1000000000000 --jobs 1 --seed 4")
                       .arg(QStringLiteral(KARAMERIO_PROGRAM)),
                   "/dev/null"});
     QVERIFY(script.waitForStarted());
