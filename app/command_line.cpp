@@ -11,12 +11,12 @@ namespace karamerio {
 
 namespace {
 
-std::string dashed(const OptionSpec& option) {
+std::string dashed(const OptionEntry& option) {
     return std::string("--") + option.name;
 }
 
 // A whole number in the option's range, or an error naming both.
-std::optional<std::uint64_t> wholeNumber(const OptionSpec& option, const QString& text,
+std::optional<std::uint64_t> wholeNumber(const OptionEntry& option, const QString& text,
                                          std::string& error) {
     const QByteArray bytes = text.toUtf8();
     std::uint64_t value = 0;
@@ -73,14 +73,14 @@ ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
 
     QCommandLineParser parser;
     std::vector<QCommandLineOption> options;
-    for (const OptionSpec& spec : kOptions) {
-        QStringList names{QString::fromLatin1(spec.name)};
-        if (spec.shortName != 0) {
-            names.prepend(QString(QLatin1Char(spec.shortName)));
+    for (const OptionEntry& entry : kOptions) {
+        QStringList names{QString::fromLatin1(entry.name)};
+        if (entry.shortName != 0) {
+            names.prepend(QString(QLatin1Char(entry.shortName)));
         }
         QCommandLineOption option(names);
-        if (spec.valueName != nullptr) {
-            option.setValueName(QString::fromLatin1(spec.valueName));
+        if (entry.valueName != nullptr) {
+            option.setValueName(QString::fromLatin1(entry.valueName));
         }
         options.push_back(option);
         parser.addOption(option);
@@ -96,13 +96,13 @@ ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
         return parsed;
     }
     for (int id = 0; id < kOptionCount; ++id) {
-        const OptionSpec& spec = kOptions[static_cast<std::size_t>(id)];
+        const OptionEntry& entry = kOptions[static_cast<std::size_t>(id)];
         const QStringList found = parser.optionNames();
         const auto count =
-            found.count(QString::fromLatin1(spec.name)) +
-            (spec.shortName != 0 ? found.count(QString(QLatin1Char(spec.shortName))) : 0);
+            found.count(QString::fromLatin1(entry.name)) +
+            (entry.shortName != 0 ? found.count(QString(QLatin1Char(entry.shortName))) : 0);
         if (count > 1) {
-            parsed.error = dashed(spec) + " is given more than once";
+            parsed.error = dashed(entry) + " is given more than once";
             return parsed;
         }
     }
@@ -160,9 +160,9 @@ ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
     }
 
     if (line.mode != CommandLine::Mode::Simulate) {
-        for (const OptionSpec& spec : kOptions) {
-            if (spec.simulationOnly && parser.isSet(QString::fromLatin1(spec.name))) {
-                error = dashed(spec) + " needs --simulate";
+        for (const OptionEntry& entry : kOptions) {
+            if (entry.simulationOnly && parser.isSet(QString::fromLatin1(entry.name))) {
+                error = dashed(entry) + " needs --simulate";
                 return parsed;
             }
         }

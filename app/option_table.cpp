@@ -9,7 +9,7 @@ constexpr std::uint64_t kMaxSeed = ~std::uint64_t{0};
 constexpr std::uint64_t kMaxGames = 1'000'000'000'000;
 } // namespace
 
-const std::array<OptionSpec, kOptionCount> kOptions = {{
+const std::array<OptionEntry, kOptionCount> kOptions = {{
     {"seed", 0, "N", 0, kMaxSeed, false, "seed the generator with N, not the clock",
      "Seeds the machine's Mersenne Twister with N instead of the clock. The same seed and "
      "settings give the same games in the window and in --simulate. With --simulate and "
@@ -77,7 +77,7 @@ const std::array<const char*, 4> kUsageLines = {{
     "karamerio --version",
 }};
 
-std::string rangeText(const OptionSpec& option) {
+std::string rangeText(const OptionEntry& option) {
     if (option.maximum == kMaxSeed) {
         return std::to_string(option.minimum) + "..2^64-1";
     }
@@ -97,7 +97,7 @@ std::string helpText() {
     }
     out << "\nA digital pachinko machine with three seven-segment digit drums. Started\n"
            "without options it opens its window with the default settings.\n\nOptions:\n";
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionEntry& option : kOptions) {
         std::string left = "  ";
         left += option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
         left += std::string("--") + option.name;
@@ -174,7 +174,7 @@ std::string manualPage(const std::string& version, const std::string& date) {
            "that seed, which makes it a tool for studying the machine's odds: the spread of the "
            "balance, how long droughts between jackpots get, what a setting changes.\n"
         << ".SH OPTIONS\n";
-    for (const OptionSpec& option : kOptions) {
+    for (const OptionEntry& option : kOptions) {
         out << ".TP\n";
         if (option.shortName != 0) {
             out << "\\fB\\-" << option.shortName << "\\fR, ";

@@ -9,7 +9,7 @@ namespace karamerio {
 // One option of the command line. The same table gives the parser its
 // options, --help its lines and the manual page its OPTIONS section, so the
 // three cannot drift apart.
-struct OptionSpec {
+struct OptionEntry {
     const char* name;      // the long name, without its dashes
     char shortName;        // 0 for none
     const char* valueName; // nullptr for an option without a value
@@ -36,7 +36,7 @@ enum OptionId : int {
     kOptionCount
 };
 
-extern const std::array<OptionSpec, kOptionCount> kOptions;
+extern const std::array<OptionEntry, kOptionCount> kOptions;
 
 // Qt's own options for a program with windows, which the application object
 // takes from the command line itself: they are passed to it untouched, with
@@ -54,7 +54,7 @@ extern const std::array<const char*, 4> kUsageLines;
 
 // The range of an option's value as messages and the help write it:
 // "20..500".
-std::string rangeText(const OptionSpec& option);
+std::string rangeText(const OptionEntry& option);
 
 // What --help prints.
 std::string helpText();
