@@ -166,8 +166,8 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
                      game);
         check.expect(window.counters[ReachCounter] == labelText(t.reaches), "reach label", game);
         check.expect(window.counters[BallsHeldCounter] == labelText(t.balls), "balls label", game);
-        check.expect(window.counters[BalanceCounter] == labelText(balanceFor(t.balls)), "balance label",
-                     game);
+        check.expect(window.counters[BalanceCounter] == labelText(balanceFor(t.balls)),
+                     "balance label", game);
         check.expect(window.counters[GamesSinceJackpotCounter] == labelText(t.gamesSinceJackpot),
                      "games since jackpot label", game);
 

@@ -142,7 +142,8 @@ void TestComposition::reachCrawlsOntoItsStop() {
     // One step every seven frames: 18 steps, 126 frames.
     for (int step = 0; step < 18; ++step) {
         const int stepFrame = phaseD + 7 * step + 1;
-        QCOMPARE(game.row(stepFrame)[MiddlePosition], karamerio::wrapValue(WrapKind::StripPosition, 14, step + 1));
+        QCOMPARE(game.row(stepFrame)[MiddlePosition],
+                 karamerio::wrapValue(WrapKind::StripPosition, 14, step + 1));
         for (int hold = 1; hold <= 6; ++hold) {
             QCOMPARE(game.drums(stepFrame + hold), game.drums(stepFrame));
         }

@@ -130,7 +130,8 @@ void TestForm1::menuCommands() {
         QVERIFY(action->shortcut().isEmpty());
         menu << action->objectName() + QLatin1Char('=') + action->text();
     }
-    QCOMPARE(menu, (QStringList{"menu_end=終了", "menu_env=設定", "menu_hlp=ﾍﾙﾌﾟ", "menu_dat=ﾃﾞｰﾀ"}));
+    QCOMPARE(menu,
+             (QStringList{"menu_end=終了", "menu_env=設定", "menu_hlp=ﾍﾙﾌﾟ", "menu_dat=ﾃﾞｰﾀ"}));
 }
 
 void TestForm1::historyListStartsEmptyWithTheFocus() {

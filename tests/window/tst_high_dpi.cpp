@@ -7,12 +7,12 @@
 #include <QScrollBar>
 #include <QSet>
 
+#include "core/settings/machine_settings.h"
+#include "window_support.h"
+#include "windows/common/fonts.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
-#include "core/settings/machine_settings.h"
-#include "windows/common/fonts.h"
 #include "windows/main/frame_timer.h"
-#include "window_support.h"
 
 using namespace karamerio;
 using namespace karamerio::testing;

@@ -197,7 +197,8 @@ void TestProgram::quitKey() {
                       QStringLiteral("Right"), QStringLiteral("Return")});
         QVERIFY2(!program.window(QStringLiteral("カラメリオのデータ")).isEmpty(),
                  "the data window did not open");
-        run(QStringLiteral("xdotool"), {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("windowactivate"), QStringLiteral("--sync"), window});
     }
     program.keys({QStringLiteral("ctrl+q")});
     QVERIFY(program.endsCleanly(3000));

@@ -14,9 +14,9 @@
 
 #include "core/drums/drum_strip.h"
 #include "windows/common/twips.h"
-#include "windows/main/stroke_geometry.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
+#include "windows/main/stroke_geometry.h"
 
 namespace karamerio::testing {
 

@@ -1,10 +1,10 @@
 #include "tools/artwork/face_art.h"
 
 #include "core/drums/drum_strip.h"
-#include "windows/common/twips.h"
-#include "windows/main/stroke_geometry.h"
 #include "tools/artwork/canvas.h"
 #include "tools/artwork/palette.h"
+#include "windows/common/twips.h"
+#include "windows/main/stroke_geometry.h"
 
 #include <QPainter>
 #include <QPen>

@@ -81,12 +81,12 @@ Form2::Form2(MachineSettings& settings, QWidget* form1)
 
     QLabel* caption1 =
         addLabel("Label1", rectFromTwips(120, 120, 1215, 255), 9.0, QStringLiteral("大当たり確率"));
-    QLabel* caption2 =
-        addLabel("Label2", rectFromTwips(120, 480, 1335, 255), 9.0, QStringLiteral("リーチ発生確率"));
+    QLabel* caption2 = addLabel("Label2", rectFromTwips(120, 480, 1335, 255), 9.0,
+                                QStringLiteral("リーチ発生確率"));
     QLabel* caption3 =
         addLabel("Label3", rectFromTwips(120, 840, 1035, 255), 9.0, QStringLiteral("回転効率"));
-    QLabel* caption4 =
-        addLabel("Label4", rectFromTwips(120, 1200, 1575, 195), 9.0, QStringLiteral("コンピュータ速度"));
+    QLabel* caption4 = addLabel("Label4", rectFromTwips(120, 1200, 1575, 195), 9.0,
+                                QStringLiteral("コンピュータ速度"));
     Label5 = addLabel("Label5", rectFromTwips(1800, 120, 855, 255), 9.75);
     Label6 = addLabel("Label6", rectFromTwips(1800, 480, 855, 255), 9.75);
     Label7 = addLabel("Label7", rectFromTwips(1800, 840, 855, 195), 9.75);
@@ -96,8 +96,10 @@ Form2::Form2(MachineSettings& settings, QWidget* form1)
     HScroll2 = addSlider(this, "HScroll2", rectFromTwips(2820, 420, 1395, 330), kReachSlider);
     HScroll3 = addSlider(this, "HScroll3", rectFromTwips(2820, 780, 1395, 330), kEfficiencySlider);
     HScroll4 = addSlider(this, "HScroll4", rectFromTwips(2820, 1140, 1395, 330), kSpeedSlider);
-    Command1 = addButton(this, "Command1", rectFromTwips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
-    Command2 = addButton(this, "Command2", rectFromTwips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
+    Command1 = addButton(this, "Command1", rectFromTwips(4560, 60, 915, 375),
+                         QStringLiteral("設\u3000定"));
+    Command2 =
+        addButton(this, "Command2", rectFromTwips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
     // Each caption names its slider for a screen reader (labelled-by).
     caption1->setBuddy(HScroll1);
     caption2->setBuddy(HScroll2);

@@ -16,18 +16,18 @@
 #include <cmath>
 #include <cstdint>
 
-#include "windows/dialogs/form2.h"
-#include "windows/dialogs/form3.h"
-#include "windows/main/face_view.h"
+#include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
+#include "windows/data/data_window.h"
+#include "windows/dialogs/form2.h"
+#include "windows/dialogs/form3.h"
 #include "windows/main/close_request.h"
+#include "windows/main/face_view.h"
 #include "windows/main/frame_timer.h"
 #include "windows/main/history_model.h"
 #include "windows/main/history_view.h"
-#include "core/statistics/run_statistics.h"
-#include "windows/data/data_window.h"
 #include "windows/main/program_icon.h"
 #include "windows/main/window_system.h"
 
@@ -98,10 +98,10 @@ void Form1::createControls() {
     setCentralWidget(face_);
 
     for (int k = 0; k < kCounterCount; ++k) {
-        const int top = pixelsFromTwips(kCounterRows[k].topTwips);
+        const int top = kCounterRows[k].topTwips;
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
-        caption->setGeometry(pixelsFromTwips(3900), top, pixelsFromTwips(855), pixelsFromTwips(255));
+        caption->setGeometry(rectFromTwips(3900, top, 855, 255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         paintGrey(caption);
@@ -109,7 +109,7 @@ void Form1::createControls() {
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
-        value->setGeometry(pixelsFromTwips(4860), top, pixelsFromTwips(855), k < 2 ? pixelsFromTwips(315) : pixelsFromTwips(255));
+        value->setGeometry(rectFromTwips(4860, top, 855, k < 2 ? 315 : 255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         paintGrey(value);
@@ -122,7 +122,7 @@ void Form1::createControls() {
     List1 = new HistoryView(face_);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setModel(history_);
-    List1->setGeometry(pixelsFromTwips(5760), 0, pixelsFromTwips(2655), pixelsFromTwips(2175));
+    List1->setGeometry(rectFromTwips(5760, 0, 2655, 2175));
     List1->setFont(designFont(kGothicMono, 9.75));
     List1->setFocusPolicy(Qt::StrongFocus);
     List1->setAccessibleName(QStringLiteral("当たり履歴"));
