@@ -1,5 +1,6 @@
 #include "core/machine/game_composition.h"
 
+#include <cassert>
 #include <cmath>
 
 #include "core/drums/drum_strip.h"
@@ -243,6 +244,9 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
 
     script.finish();
     state.scriptFinished = 0;
+    // The headless simulation counts a game's ticks with gameFrameCount
+    // instead of writing them: the two must never drift apart.
+    assert(state.frameCount == gameFrameCount(draws));
 }
 
 } // namespace karamerio
