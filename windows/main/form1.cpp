@@ -154,7 +154,8 @@ void Form1::createControls() {
     setFixedSize(fixedSize());
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
+                                                                      : kFallbackRefreshRate;
     // A tick that Timer1 did not deliver (there is none in the program) is
     // painted a screen frame later, with whatever else changed meanwhile.
     repaintTimer_ = new QTimer(this);
@@ -243,13 +244,7 @@ void Form1::moveEvent(QMoveEvent* event) {
 }
 
 void Form1::Timer1_Timer() {
-    const std::int64_t games = machine_.state.totalGames;
     runTick(machine_, *random_, *this);
-    if (machine_.state.totalGames != games) {
-        // The one thing the data window costs on the machine's path, open
-        // or not: an O(1) record of the game just composed.
-        statistics_->gameComposed(machine_.state, machine_.settings);
-    }
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -268,7 +263,7 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::Form_Resize() {
-    machine_.resizePending = 1;
+    machine_.resizePending = true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -370,7 +365,7 @@ void Form1::togglePause() {
 }
 
 void Form1::startFreshRun() {
-    karamerio::startFreshRun(machine_, *this);
+    resetRun(machine_, *this);
     statistics_->clear();
     clearHistory();
     // The counters read as at start-up until the next game publishes them.
@@ -413,6 +408,12 @@ void Form1::setCounterText(Counter counter, std::string_view text) {
 
 void Form1::appendHistoryLine(const HistoryEntry& entry) {
     history_->append(entry);
+}
+
+// The one thing the data window costs on the machine's path, open or not:
+// an O(1) record of the game just published.
+void Form1::gamePublished(const PlayedGame& game) {
+    statistics_->record(game);
 }
 
 // Where the window system never says that the window was minimised or

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "core/machine/machine.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 class QAction;
 class QLabel;
@@ -106,6 +106,7 @@ private:
     // MachineWindow
     void setCounterText(Counter counter, std::string_view text) override;
     void appendHistoryLine(const HistoryEntry& entry) override;
+    void gamePublished(const PlayedGame& game) override;
     void segmentChanged(Drum drum, int segment) override;
     void faceChanged() override;
     bool isMinimised() const override;
