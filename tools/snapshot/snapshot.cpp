@@ -21,7 +21,7 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "windows/common/fonts.h"
 #include "windows/data/data_window.h"
 #include "windows/dialogs/form2.h"
