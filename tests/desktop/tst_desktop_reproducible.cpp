@@ -140,6 +140,9 @@ QString TestReproduciblePackage::unpack(const QString& package, const QString& f
 
 void TestReproduciblePackage::initTestCase() {
     const QString buildInSources = QStringLiteral(KARAMERIO_BUILD_DIR_IN_SOURCES);
+    if (buildInSources.isEmpty()) {
+        QSKIP("the build tree is the source tree itself: a copy of it would copy the build");
+    }
     if (buildInSources.startsWith(QLatin1String(".."))) {
         QSKIP("the build tree is outside the sources: the moc's sources include the headers by "
               "paths through both, so only a build tree inside the sources (as the presets "
