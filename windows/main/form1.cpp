@@ -156,8 +156,9 @@ void Form1::createControls() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
                                                                       : kFallbackRefreshRate;
-    // A tick that Timer1 did not deliver (there is none in the program) is
-    // painted a screen frame later, with whatever else changed meanwhile.
+    // A change outside Timer1's wake-ups (a reset of the run puts the normal
+    // face back) is painted a screen frame later, with whatever else changed
+    // meanwhile.
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setSingleShot(true);
     repaintTimer_->setInterval(std::max(1, static_cast<int>(1000.0 / rate)));
