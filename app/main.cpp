@@ -9,6 +9,7 @@
 #include "app/main_window_start.h"
 #include "app/option_table.h"
 #include "app/simulate_command.h"
+#include "app/standard_output.h"
 #include "windows/common/fonts.h"
 #include "windows/main/display_connection.h"
 #include "windows/main/termination.h"
@@ -71,10 +72,10 @@ int main(int argc, char* argv[]) {
     switch (line.mode) {
     case karamerio::CommandLine::Mode::Help:
         std::cout << karamerio::helpText();
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Version:
         std::cout << "karamerio " << KARAMERIO_VERSION << '\n';
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Simulate:
         return karamerio::runSimulation(line);
     case karamerio::CommandLine::Mode::Window:

@@ -52,6 +52,7 @@ void TestSimulationReport::threeFormats() {
     QVERIFY(object.contains("balance"));
 
     std::ostringstream text;
+    request.runs = 1;
     writeReport(text, ReportFormat::Text, request, {results[0]});
     const QString shown = QString::fromStdString(text.str());
     for (const char* caption :
@@ -66,6 +67,7 @@ void TestSimulationReport::severalRunsAsATable() {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     request.games = 100;
+    request.runs = 3;
     std::vector<RunResult> results(3);
     const std::int64_t balances[] = {-250, 5000, -1000};
     for (int r = 0; r < 3; ++r) {
@@ -89,10 +91,12 @@ void TestSimulationReport::severalRunsAsATable() {
                             "-250           0               0"));
     QVERIFY(lines[7].endsWith(QStringLiteral("  *")));
     const QString rest = lines.mid(8).join('\n');
-    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回）\n平均              1250.0\n")),
+    // The run cut short is shown, not counted: the spread is that of the
+    // two played to their end.
+    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回中 2 回）\n平均              2375.0\n")),
              qPrintable(rest));
-    QVERIFY(rest.contains(QStringLiteral("50%点             -250.0\n")));
-    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  33.3%\n")));
+    QVERIFY(rest.contains(QStringLiteral("50%点             2375.0\n")));
+    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  50.0%\n")));
     QVERIFY(rest.contains(QStringLiteral("中断: 途中までの結果です（* の回）")));
 }
 
