@@ -11,6 +11,8 @@
 
 #include <xcb/xcb.h>
 
+#include "app/command_line.h"
+
 namespace karamerio {
 
 namespace {
@@ -56,7 +58,7 @@ std::string xcbProblem(const QByteArray& chosenDisplay) {
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed) {
-        return "cannot connect to the X display '" + display.toStdString() + "'";
+        return "cannot connect to the X display " + quotedArgument(QString::fromLocal8Bit(display));
     }
     return {};
 }
@@ -88,7 +90,8 @@ std::string waylandProblem() {
         }
     }
     if (!reached) {
-        return "cannot connect to the Wayland display '" + name.toStdString() + "'";
+        return "cannot connect to the Wayland display " +
+               quotedArgument(QString::fromLocal8Bit(name));
     }
     return {};
 }
@@ -102,8 +105,8 @@ std::string platformProblem(const QString& platform, const QByteArray& display) 
         problem = waylandProblem();
     }
     if (problem.empty() && !pluginInstalled(platform)) {
-        problem = "the Qt platform plugin '" + platform.toStdString() +
-                  "' is not installed (Debian: qt6-qpa-plugins" +
+        problem = "the Qt platform plugin " + quotedArgument(platform) +
+                  " is not installed (Debian: qt6-qpa-plugins" +
                   (platform.startsWith(QLatin1String("wayland")) ? ", qt6-wayland" : "") + ")";
     }
     return problem;

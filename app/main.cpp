@@ -65,7 +65,7 @@ int main(int argc, char* argv[]) {
     }
     const karamerio::ParsedCommandLine parsed = karamerio::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "karamerio: %s\n", parsed.error.c_str());
+        std::fputs(karamerio::usageError(parsed.error).c_str(), stderr);
         return 2;
     }
     const karamerio::CommandLine& line = parsed.line;

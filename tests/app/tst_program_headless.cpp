@@ -196,6 +196,9 @@ void TestProgramHeadless::windowWithoutDisplay_data() {
     QTest::newRow("unreachable -display")
         << QStringList{"DISPLAY=:0"} << QStringList{"-platform", "xcb", "-display", ":2148"}
         << QByteArray("karamerio: cannot connect to the X display ':2148'\n");
+    QTest::newRow("hostile -display")
+        << QStringList{} << QStringList{"-platform", "xcb", "-display", "\x1b]2;x\x07\n"}
+        << QByteArray("karamerio: cannot connect to the X display '\\x1b]2;x\\x07\\n'\n");
     QTest::newRow("missing -platform plugin")
         << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{"--platform", "karamerio"}
         << QByteArray("karamerio: the Qt platform plugin 'karamerio' is not installed (Debian: "
