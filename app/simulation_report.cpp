@@ -42,11 +42,16 @@ std::string efficiencyText(const MachineSettings& settings) {
     return trimmed(numberText(static_cast<double>(settings.spinEfficiency)));
 }
 
-// A real with a fixed number of decimals, as JSON and a table take it.
+// A real with a fixed number of decimals, as JSON and a table take it; a
+// value that rounds to zero is "0.0", never "-0.0".
 std::string realText(double value, int decimals = 1) {
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
-    return buffer;
+    std::string text = buffer;
+    if (text.front() == '-' && text.find_first_not_of("0.", 1) == std::string::npos) {
+        text.erase(0, 1);
+    }
+    return text;
 }
 
 std::string padRight(std::string_view text, std::size_t width) {
@@ -319,7 +324,9 @@ void ReportWriter::Parts::writeSpread() {
 }
 
 void ReportWriter::Parts::addJson(const RunResult& run) {
-    out << (reported > 0 ? "," : "") << "{\"seed\":" << run.seed;
+    // The seed as a string: a JSON number is a double to most readers, exact
+    // only up to 2^53.
+    out << (reported > 0 ? "," : "") << "{\"seed\":\"" << run.seed << '"';
     for (const Field& field : kFields) {
         out << ",\"" << field.key << "\":" << run.*field.value;
     }

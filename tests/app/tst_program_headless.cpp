@@ -238,7 +238,7 @@ void TestProgramHeadless::runsDoNotDependOnJobs() {
     QCOMPARE(eight.out, one.out);
     const QJsonObject report = QJsonDocument::fromJson(one.out).object();
     QCOMPARE(report["runs"].toArray().size(), 8);
-    QCOMPARE(report["runs"][7]["seed"].toInteger(), 18);
+    QCOMPARE(report["runs"][7]["seed"].toString(), QStringLiteral("18"));
     QVERIFY(report["balance"]["sd"].toDouble() > 0);
 }
 
