@@ -13,7 +13,7 @@
 
 #include "app/simulation_report.h"
 #include "app/standard_output.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/simulation/simulation.h"
 
 namespace karamerio {
