@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QStringList>
 
 #include <sys/socket.h>
@@ -145,6 +147,18 @@ std::string missingForWindow(const std::string& platform, const std::string& dis
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return first;
+}
+
+std::string screenProblem() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return "the platform " + quotedArgument(QGuiApplication::platformName()) + " has no screen";
+    }
+    if (screen->depth() < 16) {
+        return "the display has " + std::to_string(screen->depth()) +
+               " bits a pixel, and the window needs 16 or more";
+    }
+    return {};
 }
 
 } // namespace karamerio

@@ -16,17 +16,24 @@
 
 namespace {
 
+// Qt's warnings while the application object is made, held back: a start
+// that fails says one line, and one that succeeds passes them on.
+QStringList& startUpWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
+
 // While the application object is made, a fatal message (a platform plugin
 // that is there but cannot start) ends the program with one line and status
 // 1 instead of an abort and a core dump.
 void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "karamerio: cannot open the window: %s\n",
-                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+                     karamerio::quotedArgument(message.section(QLatin1Char('\n'), 0, 0)).c_str());
         std::_Exit(1);
     }
     if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        startUpWarnings() << message;
     }
 }
 
@@ -41,6 +48,13 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::prepareDisplayConnection();
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    if (const std::string problem = karamerio::screenProblem(); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: cannot open the window: %s\n", problem.c_str());
+        return 1;
+    }
+    for (const QString& warning : startUpWarnings()) {
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
+    }
     QApplication::setApplicationName(QStringLiteral("karamerio"));
     QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));

@@ -130,6 +130,7 @@ private Q_SLOTS:
     void simulateNeedsNoDisplay();
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
+    void eightBitDisplay();
     void runsDoNotDependOnJobs();
     void reportsAsRecorded_data();
     void reportsAsRecorded();
@@ -196,6 +197,10 @@ void TestProgramHeadless::windowWithoutDisplay_data() {
     QTest::newRow("unreachable -display")
         << QStringList{"DISPLAY=:0"} << QStringList{"-platform", "xcb", "-display", ":2148"}
         << QByteArray("karamerio: cannot connect to the X display ':2148'\n");
+    // A platform that starts but finds no screen: one line, not Qt's abort.
+    QTest::newRow("framebuffer without its device")
+        << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"} << QStringList{}
+        << QByteArray("karamerio: cannot open the window: the platform 'linuxfb' has no screen\n");
     QTest::newRow("hostile -display")
         << QStringList{} << QStringList{"-platform", "xcb", "-display", "\x1b]2;x\x07\n"}
         << QByteArray("karamerio: cannot connect to the X display '\\x1b]2;x\\x07\\n'\n");
@@ -224,6 +229,47 @@ void TestProgramHeadless::windowWithoutDisplay() {
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(program.readAllStandardError(), message);
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+// An X display of 8 bits a pixel, on a private Xvfb: the window says once
+// that it cannot be drawn there, and the program ends with 1.
+void TestProgramHeadless::eightBitDisplay() {
+    QTemporaryDir folder;
+    QProcess xvfb;
+    xvfb.setStandardOutputFile(QStringLiteral("/dev/null"));
+    xvfb.setStandardErrorFile(folder.filePath(QStringLiteral("xvfb.log")));
+    // The server picks a free display and names it on its standard output,
+    // here a file.
+    const QString named = folder.filePath(QStringLiteral("display"));
+    xvfb.start(
+        QStringLiteral("bash"),
+        {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x8 -nolisten tcp >'%1'")
+                   .arg(named)});
+    QVERIFY(xvfb.waitForStarted());
+    QByteArray display;
+    for (int i = 0; i < 400 && display.isEmpty(); ++i) {
+        QFile file(named);
+        if (file.open(QIODevice::ReadOnly)) {
+            display = file.readAll().trimmed();
+        }
+        if (display.isEmpty()) {
+            QTest::qWait(25);
+        }
+    }
+    QVERIFY2(!display.isEmpty(), "Xvfb named no display");
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    const Outcome outcome = run({"--seed", "1"}, env);
+    xvfb.terminate();
+    xvfb.waitForFinished();
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(outcome.err, QByteArray("karamerio: cannot open the window: the display has 8 bits a "
+                                     "pixel, and the window needs 16 or more\n"));
 }
 
 void TestProgramHeadless::runsDoNotDependOnJobs() {
