@@ -82,6 +82,59 @@ qint64 childOf(qint64 pid) {
     return 0;
 }
 
+// An Xvfb of its own for a test, at a given depth, stopped with the test.
+class PrivateXvfb {
+public:
+    explicit PrivateXvfb(int depth) {
+        xvfb_.setStandardOutputFile(QStringLiteral("/dev/null"));
+        xvfb_.setStandardErrorFile(QStringLiteral("/dev/null"));
+        // The server picks a free display and names it on its standard
+        // output, here a file.
+        const QString named = folder_.filePath(QStringLiteral("display"));
+        xvfb_.start(QStringLiteral("bash"),
+                    {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x%1 "
+                                          "-nolisten tcp >'%2'")
+                               .arg(depth)
+                               .arg(named)});
+        xvfb_.waitForStarted();
+        for (int i = 0; i < 400 && display_.isEmpty(); ++i) {
+            QFile file(named);
+            if (file.open(QIODevice::ReadOnly)) {
+                display_ = QString::fromLatin1(file.readAll().trimmed());
+            }
+            if (display_.isEmpty()) {
+                QTest::qWait(25);
+            }
+        }
+        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+    }
+    ~PrivateXvfb() { stop(); }
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    QString display() const { return display_; }
+    // No display but this one, and a runtime folder of its own.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display_);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        return env;
+    }
+    void stop() {
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished();
+        }
+    }
+
+private:
+    QTemporaryDir folder_;
+    QTemporaryDir runtime_;
+    QProcess xvfb_;
+    QString display_;
+};
+
 struct ShellOutcome {
     bool finished = false;
     bool killedBySignal = false;
@@ -131,6 +184,7 @@ private Q_SLOTS:
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
     void eightBitDisplay();
+    void xServerDies();
     void runsDoNotDependOnJobs();
     void reportsAsRecorded_data();
     void reportsAsRecorded();
@@ -234,42 +288,39 @@ void TestProgramHeadless::windowWithoutDisplay() {
 // An X display of 8 bits a pixel, on a private Xvfb: the window says once
 // that it cannot be drawn there, and the program ends with 1.
 void TestProgramHeadless::eightBitDisplay() {
-    QTemporaryDir folder;
-    QProcess xvfb;
-    xvfb.setStandardOutputFile(QStringLiteral("/dev/null"));
-    xvfb.setStandardErrorFile(folder.filePath(QStringLiteral("xvfb.log")));
-    // The server picks a free display and names it on its standard output,
-    // here a file.
-    const QString named = folder.filePath(QStringLiteral("display"));
-    xvfb.start(
-        QStringLiteral("bash"),
-        {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x8 -nolisten tcp >'%1'")
-                   .arg(named)});
-    QVERIFY(xvfb.waitForStarted());
-    QByteArray display;
-    for (int i = 0; i < 400 && display.isEmpty(); ++i) {
-        QFile file(named);
-        if (file.open(QIODevice::ReadOnly)) {
-            display = file.readAll().trimmed();
-        }
-        if (display.isEmpty()) {
-            QTest::qWait(25);
-        }
-    }
-    QVERIFY2(!display.isEmpty(), "Xvfb named no display");
-    QTemporaryDir runtime;
-    QFile::setPermissions(runtime.path(),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    QProcessEnvironment env = withoutDisplay();
-    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + QString::fromLatin1(display));
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
-    const Outcome outcome = run({"--seed", "1"}, env);
-    xvfb.terminate();
-    xvfb.waitForFinished();
+    PrivateXvfb xvfb(8);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    const Outcome outcome = run({"--seed", "1"}, xvfb.environment());
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.status, 1);
     QCOMPARE(outcome.err, QByteArray("karamerio: cannot open the window: the display has 8 bits a "
                                      "pixel, and the window needs 16 or more\n"));
+}
+
+// The X server dies under the window: the program ends with 1, and in the
+// sanitizer build without a leak report (Qt leaves the process from its
+// X connection's thread, past the font caches' destructors).
+void TestProgramHeadless::xServerDies() {
+    PrivateXvfb xvfb(24);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    QProcessEnvironment env = xvfb.environment();
+    // Whole stacks, so that the suppressions' function names match.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":fast_unwind_on_malloc=0"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "1", "--speed", "1"});
+    QVERIFY(program.waitForStarted());
+    // The application object is made (it catches SIGTERM then); the window
+    // lays out and plays its texts a moment more.
+    QVERIFY(catches(program.processId(), SIGTERM));
+    QTest::qWait(1500);
+    xvfb.stop();
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(!err.contains("Sanitizer"), err.constData());
+    QCOMPARE(program.exitCode(), 1);
 }
 
 void TestProgramHeadless::runsDoNotDependOnJobs() {
