@@ -253,7 +253,10 @@ void TestProgramHeadless::windowWithoutDisplay_data() {
         << QByteArray("karamerio: cannot connect to the X display ':2148'\n");
     // A platform that starts but finds no screen: one line, not Qt's abort.
     QTest::newRow("framebuffer without its device")
-        << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0"} << QStringList{}
+        // (Without the machine's own input devices, which the platform would
+        // open otherwise.)
+        << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0", "QT_QPA_FB_DISABLE_INPUT=1"}
+        << QStringList{}
         << QByteArray("karamerio: cannot open the window: the platform 'linuxfb' has no screen\n");
     QTest::newRow("hostile -display")
         << QStringList{} << QStringList{"-platform", "xcb", "-display", "\x1b]2;x\x07\n"}
