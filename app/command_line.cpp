@@ -98,6 +98,15 @@ const OptionEntry* ownOption(const QString& argument, std::optional<QString>& jo
     return nullptr;
 }
 
+// Qt's -platform and -display, for the check before the window opens.
+void noteToolkitValue(const ToolkitOption& option, const QString& value, CommandLine& line) {
+    if (QLatin1String(option.name) == QLatin1String("platform")) {
+        line.toolkitPlatform = value;
+    } else if (QLatin1String(option.name) == QLatin1String("display")) {
+        line.toolkitDisplay = value;
+    }
+}
+
 // Which options the line gives, with their values: Qt's own are noted and
 // left for the application object. Empty `error` when the line reads.
 GivenOptions readOptions(const QStringList& arguments, CommandLine& line, std::string& error) {
@@ -119,12 +128,7 @@ GivenOptions readOptions(const QStringList& arguments, CommandLine& line, std::s
             if (option->value == ToolkitOption::Value::None || joined) {
                 continue;
             }
-            const std::optional<QString> value = next();
-            if (QLatin1String(option->name) == QLatin1String("platform")) {
-                line.toolkitPlatform = value.value_or(QString());
-            } else if (QLatin1String(option->name) == QLatin1String("display")) {
-                line.toolkitDisplay = value.value_or(QString());
-            }
+            noteToolkitValue(*option, next().value_or(QString()), line);
             continue;
         }
         std::optional<QString> value;
