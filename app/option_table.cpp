@@ -52,7 +52,7 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
      "Prints the program's version and exits; needs no display. -v does the same."},
 }};
 
-const std::array<ToolkitOption, 19> kToolkitOptions = {{
+const std::array<ToolkitOption, 18> kToolkitOptions = {{
     {"platform", ToolkitOption::Value::Next},
     {"platformpluginpath", ToolkitOption::Value::Next},
     {"platformtheme", ToolkitOption::Value::Next},
@@ -63,7 +63,6 @@ const std::array<ToolkitOption, 19> kToolkitOptions = {{
     {"qwindowtitle", ToolkitOption::Value::Next},
     {"qwindowicon", ToolkitOption::Value::Next},
     {"session", ToolkitOption::Value::Next},
-    {"name", ToolkitOption::Value::Next},
     {"style", ToolkitOption::Value::NextOrJoined},
     {"stylesheet", ToolkitOption::Value::NextOrJoined},
     {"qmljsdebugger", ToolkitOption::Value::Joined},

@@ -47,7 +47,7 @@ struct ToolkitOption {
     const char* name;
     Value value;
 };
-extern const std::array<ToolkitOption, 19> kToolkitOptions;
+extern const std::array<ToolkitOption, 18> kToolkitOptions;
 // What --help and the manual page say of them.
 extern const char* const kToolkitOptionsNote;
 

@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
@@ -92,12 +97,27 @@ RunRow rowOf(const RunResult& run) {
     return row;
 }
 
+// A file with no name in TMPDIR (or /tmp), gone with the program whatever
+// happens; nullptr when none can be made.
+std::FILE* unnamedFile() {
+    if (const char* folder = std::getenv("TMPDIR"); folder != nullptr && *folder != 0) {
+        const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            if (std::FILE* file = ::fdopen(fd, "w+b")) {
+                return file;
+            }
+            ::close(fd);
+        }
+    }
+    return std::tmpfile();
+}
+
 // Text that has to wait for the end of the report, kept in an unnamed
-// temporary file (gone with the program, whatever happens) rather than in
-// memory; in memory only when no temporary file can be made.
+// temporary file rather than in memory; in memory only when no such file
+// can be made.
 class Spool {
 public:
-    Spool() : file_(std::tmpfile()) {}
+    Spool() : file_(unnamedFile()) {}
     ~Spool() {
         if (file_ != nullptr) {
             std::fclose(file_);
