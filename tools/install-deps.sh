@@ -45,6 +45,8 @@ test_packages=(
     lintian
     # a headless Wayland compositor, for the Wayland session test
     weston
+    # the manual page's checker and man's formatter, for the manual page test
+    mandoc groff-base
 )
 if [ "$mode" = --test ]; then
     packages+=("${test_packages[@]}")
