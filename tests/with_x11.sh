@@ -66,24 +66,25 @@ wm=
 command_pid=
 workdir=$(mktemp -d)
 
-cleanup() {
-    trap - EXIT INT TERM HUP
-    for pid in $command_pid $wm $bus $xvfb; do
-        kill "$pid" 2>/dev/null
-    done
-    # Give them a moment, then make sure.
+# Stops one process: SIGTERM, a moment's grace, then SIGKILL.
+stop() {
+    [ -n "$1" ] || return 0
+    kill "$1" 2>/dev/null
     for _ in $(seq 40); do
-        alive=
-        for pid in $command_pid $wm $bus $xvfb; do
-            kill -0 "$pid" 2>/dev/null && alive=1
-        done
-        [ -z "$alive" ] && break
+        kill -0 "$1" 2>/dev/null || break
         sleep 0.05
     done
-    for pid in $command_pid $wm $bus $xvfb; do
-        kill -KILL "$pid" 2>/dev/null
-    done
-    wait 2>/dev/null
+    kill -KILL "$1" 2>/dev/null
+    wait "$1" 2>/dev/null
+}
+# In order: the command, then what it ran on, each while the next is still
+# there (a window manager whose display goes first may crash on the way out).
+cleanup() {
+    trap - EXIT INT TERM HUP
+    stop "$command_pid"
+    stop "$wm"
+    stop "$xvfb"
+    stop "$bus"
     rm -rf "$workdir"
 }
 trap cleanup EXIT
@@ -171,7 +172,9 @@ kwin_x11)
     # without it kwin draws no frame at all.
     mkdir -p "$wmhome/.config"
     printf '%s\n' '[Compositing]' 'Enabled=false' >"$wmhome/.config/kwinrc"
-    "${wm_env[@]}" KWIN_COMPOSE=N KDE_FULL_SESSION= QT_QPA_PLATFORM=xcb \
+    # KDE_DEBUG: no crash handler, which would restart it or start a crash
+    # report dialog.
+    "${wm_env[@]}" KWIN_COMPOSE=N KDE_FULL_SESSION= KDE_DEBUG=1 QT_QPA_PLATFORM=xcb \
         kwin_x11 --replace >"$workdir/wm.log" 2>&1 &
     ;;
 esac

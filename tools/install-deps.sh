@@ -12,8 +12,10 @@ packages=(
     # msgfmt, which merges the Japanese texts into the desktop files
     gettext
     fonts-ipafont-gothic fonts-ipafont-mincho
-    # a real X server with a window manager, for the window tests
-    xvfb xauth openbox x11-utils xdotool wmctrl
+    # a real X server with a window manager, for the window tests; the
+    # window's placement and frames are tested under three managers (kwin's
+    # frames are its Breeze decoration, a package of its own)
+    xvfb xauth openbox x11-utils xdotool wmctrl fluxbox kwin-x11 kwin-style-breeze
     # the accessibility bus and an AT-SPI client, for the screen reader test
     dbus-daemon at-spi2-core python3-gi python3-pyatspi
     # the desktop entry and AppStream validators, and dpkg-shlibdeps for the
@@ -21,8 +23,8 @@ packages=(
     desktop-file-utils appstream dpkg-dev file
     # Debian's package checker, for the package test
     lintian
-    # a headless Wayland compositor, for the Wayland session test
-    weston
+    # headless Wayland compositors, for the Wayland tests
+    weston mutter
 )
 
 missing=()
