@@ -169,6 +169,17 @@ void WindowGeometry::centreIfPending() {
 
 void WindowGeometry::restoreFixedSize() {
     const bool wasMaximised = window_.isMaximized() || window_.isFullScreen();
+    // Under Wayland a maximised window keeps the size the compositor gives
+    // it until the compositor itself configures it back to the normal state
+    // (see windowStatesRequested): a size of the program's own before then
+    // is a protocol error.
+    if (takingCompositorSize_) {
+        if (!configuredNormal_) {
+            return;
+        }
+        takingCompositorSize_ = false;
+        configuredNormal_ = false;
+    }
     if (wasMaximised) {
         settle_.stop();
         window_.showNormal();
@@ -194,12 +205,35 @@ void WindowGeometry::takeNormalPosition() {
     }
 }
 
+// Wayland: the window offers no maximise, but Qt's title bar or the
+// compositor may ask for it anyway. The compositor then configures the size
+// of a maximised window, which the window must take: its size hints are
+// lifted at once, before that answer comes. The window stays maximised
+// until it is restored (Qt's title bar, the compositor); once the
+// compositor has configured it in the normal state, the next tick gives it
+// its fixed size and hints back.
+void WindowGeometry::windowStatesRequested(Qt::WindowStates states) {
+    if ((states & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        takingCompositorSize_ = true;
+        configuredNormal_ = false;
+        window_.setMinimumSize(0, 0);
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    }
+}
+
 bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
         switch (event->type()) {
         case QEvent::Show:
-            if (centrePending_ && window_.windowHandle() != nullptr) {
+            if (window_.windowHandle() == nullptr) {
+                break;
+            }
+            if (centrePending_) {
                 window_.windowHandle()->installEventFilter(this);
+            }
+            if (compositorSizesMaximisedWindows()) {
+                connect(window_.windowHandle(), &QWindow::windowStateChanged, this,
+                        &WindowGeometry::windowStatesRequested, Qt::UniqueConnection);
             }
             break;
         case QEvent::Move:
@@ -209,6 +243,13 @@ bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
             }
             break;
         case QEvent::Resize:
+            // Under Wayland only the compositor resizes the window while it
+            // takes the compositor's size: in the normal state, that is the
+            // configure that ends the maximise.
+            if (takingCompositorSize_ && window_.windowState() == Qt::WindowNoState) {
+                configuredNormal_ = true;
+            }
+            [[fallthrough]];
         case QEvent::WindowStateChange:
             // A maximise on its way: the moves just before it were its own.
             if (window_.windowState() != Qt::WindowNoState || window_.size() != fixedSize()) {

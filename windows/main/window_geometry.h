@@ -51,6 +51,7 @@ private:
     std::optional<QMargins> statedFrameExtents() const;
     void moveClientTo(QPoint position);
     void takeNormalPosition();
+    void windowStatesRequested(Qt::WindowStates states);
 
     QMainWindow& window_;
     QSize clientSize_;
@@ -63,6 +64,10 @@ private:
     // that it maximised it, so a new position counts once it has held for
     // a moment (settle_) with the window still normal and at its size.
     QPoint normalPosition_;
+    // Wayland: maximised anyway, the window has the compositor's size until
+    // the compositor has configured it normal again.
+    bool takingCompositorSize_ = false;
+    bool configuredNormal_ = false;
     QPoint candidatePosition_;
     QTimer settle_;
 };
