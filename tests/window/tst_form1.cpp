@@ -94,6 +94,8 @@ private Q_SLOTS:
     void labelsChangeOnTheSecondTick();
     void frameLightsTheRightStrokes();
     void effectCodesSwitchTheFace();
+    void strokesCoverThePaintedEight_data();
+    void strokesCoverThePaintedEight();
     void sameFrameTwiceRepaintsNothing();
     void repaintsCoalesce();
     void jackpotAppendsItsHistoryLine();
@@ -295,6 +297,35 @@ void TestForm1::effectCodesSwitchTheFace() {
     QCOMPARE(grabFace(w.form).pixel(spot), normal.pixel(spot));
     // Outside the display area the two faces are the same picture.
     QCOMPARE(normal.copy(0, 0, 257, 35), jackpot.copy(0, 0, 257, 35));
+}
+
+void TestForm1::strokesCoverThePaintedEight_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("middle");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
+    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
+    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+}
+
+// The strokes cover the eight painted on the face picture in each drum's
+// window, at every scale: no sliver of it shows between them.
+void TestForm1::strokesCoverThePaintedEight() {
+    QFETCH(int, left);
+    QFETCH(int, middle);
+    QFETCH(int, right);
+    QFETCH(int, effect);
+    QFETCH(QString, picture);
+    Window w;
+    queueFrame(w.form, left, middle, right, effect);
+    w.tick();
+    Form1& form = w.form;
+    const QImage face(picture);
+    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
+        QCOMPARE(eightShowingThrough(form, face, drum), 0);
+    }
 }
 
 void TestForm1::sameFrameTwiceRepaintsNothing() {

@@ -41,6 +41,28 @@ inline QString drumInPicture(const QImage& face, Drum drum) {
     return text;
 }
 
+// Device pixels of a drum's window where the face picture's painted eight
+// shows between the strokes: whatever the strokes show, lit or dark, they
+// cover it. The eight is the picture's colour under a stroke's middle.
+inline int eightShowingThrough(Form1& window, const QImage& picture, Drum drum) {
+    const QPixmap grabbed = window.face()->grab();
+    const qreal scale = grabbed.devicePixelRatio();
+    const QImage face = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    if (qEnvironmentVariableIsSet("DBG_SAVE")) face.save(qEnvironmentVariable("DBG_SAVE"));
+    const QRgb eight = picture.convertToFormat(QImage::Format_RGB32).pixel(strokeMiddle(drum, 0));
+    QRect area;
+    for (int segment = 0; segment < kSegmentCount; ++segment) {
+        area |= FaceView::strokeRect(drum, segment);
+    }
+    int showing = 0;
+    for (int y = qFloor(area.top() * scale); y < qCeil((area.bottom() + 1) * scale); ++y) {
+        for (int x = qFloor(area.left() * scale); x < qCeil((area.right() + 1) * scale); ++x) {
+            showing += face.pixel(x, y) == eight ? 1 : 0;
+        }
+    }
+    return showing;
+}
+
 inline QImage grabFace(Form1& window) {
     return window.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
