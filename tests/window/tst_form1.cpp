@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QFontInfo>
 #include <QLabel>
 #include <QListView>
@@ -99,6 +101,7 @@ private Q_SLOTS:
     void sameFrameTwiceRepaintsNothing();
     void repaintsCoalesce();
     void jackpotAppendsItsHistoryLine();
+    void drumsAreDescribedOnceStopped();
     void historyListScrollsOnlyWhenAsked();
     void minimisedWindowIsNotDrawn();
     void timerPlaysByItself();
@@ -379,6 +382,33 @@ void TestForm1::jackpotAppendsItsHistoryLine() {
     QCOMPARE(valueLabel(w.form, 3)->text(), QStringLiteral(" 3982")); // 4000 - 18
     QCOMPARE(valueLabel(w.form, 4)->text(), QStringLiteral(" 9955"));
     QCOMPARE(valueLabel(w.form, 5)->text(), QStringLiteral(" 1"));
+}
+
+// A screen reader reads the drums as the face's description: the digits
+// they stand on once a game's drums have stopped, and the jackpot; not
+// what they show on the way.
+void TestForm1::drumsAreDescribedOnceStopped() {
+    ScriptedUniform random(jackpotDraws(7));
+    random.push(missDraws());
+    random.push(missDraws());
+    Window w(&random);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form.face());
+    QVERIFY(face != nullptr);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("図柄"));
+    const auto description = [&] { return face->text(QAccessible::Description); };
+    QCOMPARE(description(), QStringLiteral("左 0 中 0 右 0"));
+    // Spinning through the jackpot: the drums show other digits meanwhile.
+    w.tick(100);
+    QCOMPARE(w.form.machine().state.totalGames, 1);
+    QCOMPARE(description(), QStringLiteral("左 0 中 0 右 0"));
+    while (w.form.machine().state.totalGames < 2) {
+        w.tick();
+    }
+    QCOMPARE(description(), QStringLiteral("左 7 中 7 右 7 大当たり"));
+    while (w.form.machine().state.totalGames < 3) {
+        w.tick();
+    }
+    QCOMPARE(description(), QStringLiteral("左 1 中 5 右 3"));
 }
 
 void TestForm1::historyListScrollsOnlyWhenAsked() {

@@ -66,6 +66,34 @@ const QBitmap& strokeFootprint(Drum drum, int segment) {
     return footprints[static_cast<int>(drum)][segment];
 }
 
+// What a drum shows, read from its strokes' colours: a digit, the H or F of
+// the strip, or "?" between two glyphs.
+QString shownGlyph(const DrumDisplay& display, const DrumTables& tables, int drum) {
+    for (int position = 0; position < kStripLength; ++position) {
+        bool matches = true;
+        for (int segment = 0; segment < kSegmentCount && matches; ++segment) {
+            const auto colour = tables.glyphTable[segment][position];
+            matches = tables.colourTable[colour] == display.lineColour[drum][segment];
+        }
+        if (!matches) {
+            continue;
+        }
+        if (position == 4) {
+            return QStringLiteral("H");
+        }
+        if (position == 7) {
+            return QStringLiteral("F");
+        }
+        for (int digit = 0; digit <= 9; ++digit) {
+            const int red = digitToPosition(digit);
+            if (position == red || position == red + 1) {
+                return QString::number(digit);
+            }
+        }
+    }
+    return QStringLiteral("?");
+}
+
 } // namespace
 
 FaceView::FaceView(const DrumDisplay& display, const QPixmap& normalFace,
@@ -124,6 +152,18 @@ void FaceView::paintEvent(QPaintEvent* event) {
             painter.setPen(pen);
             painter.drawPixmap(rect.topLeft(), strokeFootprint(static_cast<Drum>(drum), segment));
         }
+    }
+}
+
+void FaceView::describeStandingDigits(const DrumTables& tables, bool jackpot) {
+    QString text = QStringLiteral("左 %1 中 %2 右 %3")
+                       .arg(shownGlyph(display_, tables, 0), shownGlyph(display_, tables, 1),
+                            shownGlyph(display_, tables, 2));
+    if (jackpot) {
+        text += QStringLiteral(" 大当たり");
+    }
+    if (text != accessibleDescription()) {
+        setAccessibleDescription(text);
     }
 }
 
