@@ -22,6 +22,7 @@ private Q_SLOTS:
     void gamesAndCountersGoOnWhenMinimised();
     void offersNoMaximise();
     void maximiseImposedAnywayKeepsTheProgram();
+    void dataWindowOpensInFront();
 };
 
 void TestForm1Wayland::initTestCase() {
@@ -109,6 +110,27 @@ void TestForm1Wayland::maximiseImposedAnywayKeepsTheProgram() {
     QTRY_COMPARE(form.maximumSize(), fixedSize(form));
     const std::int64_t after = form.machine().state.totalGames;
     QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= after + 2, 10000);
+}
+
+// ﾃﾞｰﾀ opens the data window beside the machine, raised and activated as
+// far as the compositor lets a program (an activation token, where the
+// compositor offers the protocol and the program has the focus).
+void TestForm1Wayland::dataWindowOpensInFront() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.findChild<QAction*>(QStringLiteral("menu_dat"))->trigger();
+    QTRY_VERIFY([] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (window->windowTitle() == QStringLiteral("カラメリオのデータ") &&
+                window->windowHandle() != nullptr && window->windowHandle()->isExposed()) {
+                return true;
+            }
+        }
+        return false;
+    }());
+    const std::int64_t before = form.machine().state.totalGames;
+    QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= before + 2, 10000);
 }
 
 QTEST_MAIN(TestForm1Wayland)
