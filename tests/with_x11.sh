@@ -207,4 +207,10 @@ command_pid=$!
 wait "$command_pid"
 status=$?
 command_pid=
+# A window manager that went away under the command explains its failure.
+if ! kill -0 "$wm" 2>/dev/null; then
+    wait "$wm"
+    echo "with_x11.sh: the window manager ($wm_name) ended during the command (status $?):" >&2
+    cat "$workdir/wm.log" >&2
+fi
 exit $status

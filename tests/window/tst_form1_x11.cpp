@@ -232,14 +232,17 @@ void TestForm1X11::maximisedWindowReturnsToItsSize() {
 
 void TestForm1X11::maximisedWindowReturnsToWhereItWas_data() {
     QTest::addColumn<bool>("movedFirst");
-    QTest::newRow("maximised where it stands") << false;
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("maximised where it stands") << false << true;
     // Some window managers (fluxbox) move the window to the screen's edge
-    // before they say that they maximised it.
-    QTest::newRow("moved to the edge on the way") << true;
+    // and stretch it before they say that they maximised it, if they do.
+    QTest::newRow("moved to the edge on the way") << true << true;
+    QTest::newRow("moved to the edge and stretched") << true << false;
 }
 
 void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
     QFETCH(bool, movedFirst);
+    QFETCH(bool, maximised);
     Form1 form;
     form.timer1().setEnabled(false);
     form.show();
@@ -266,8 +269,13 @@ void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
     if (movedFirst) {
         form.move(form.x(), 0);
     }
-    form.showMaximized();
-    QTRY_VERIFY(form.isMaximized());
+    if (maximised) {
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+    } else {
+        form.setMinimumSize(0, 0);
+        form.resize(fixedSize(form).width(), 500);
+    }
     QTRY_VERIFY(form.size() != fixedSize(form));
     form.Timer1_Timer();
     QTRY_VERIFY(!form.isMaximized());

@@ -187,13 +187,19 @@ void WindowGeometry::restoreFixedSize() {
     // The menu bar's height can change (a font or style change): the hints
     // follow it.
     const QSize wanted = fixedSize();
+    const bool pushed = wasMaximised || window_.size() != wanted;
     if (window_.minimumSize() != wanted || window_.maximumSize() != wanted) {
         window_.setFixedSize(wanted);
     }
-    if (wasMaximised) {
-        // Where it stood, not the corner it was pushed to.
+    if (!pushed) {
+        return;
+    }
+    if (programPlacesWindows()) {
+        // Where it stood, not the corner or the edge it was pushed to: a
+        // window manager may move and stretch the window before it says
+        // that it maximised it, or never say so.
         window_.setGeometry(QRect(normalPosition_, wanted));
-    } else if (window_.size() != wanted) {
+    } else {
         window_.resize(wanted);
     }
 }
