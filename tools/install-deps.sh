@@ -25,6 +25,8 @@ packages=(
     lintian
     # headless Wayland compositors, for the Wayland tests
     weston mutter
+    # the manual page's checker and man's formatter, for the manual page test
+    mandoc groff-base
 )
 
 missing=()
