@@ -34,8 +34,10 @@ packages=(
 
 # To run the tests and make the package.
 test_packages=(
-    # a real X server with a window manager, for the window tests
-    xvfb xauth openbox x11-utils xdotool wmctrl
+    # a real X server with a window manager, for the window tests; the
+    # window's placement and frames are tested under three managers (kwin's
+    # frames are its Breeze decoration, a package of its own)
+    xvfb xauth openbox x11-utils xdotool wmctrl fluxbox kwin-x11 kwin-style-breeze
     # the accessibility bus and an AT-SPI client, for the screen reader test
     dbus-daemon at-spi2-core python3-gi python3-pyatspi
     # the desktop entry and AppStream validators, for the install and
@@ -43,8 +45,8 @@ test_packages=(
     desktop-file-utils appstream file
     # Debian's package checker, for the package test
     lintian
-    # a headless Wayland compositor, for the Wayland session test
-    weston
+    # headless Wayland compositors, for the Wayland tests
+    weston mutter
     # the manual page's checker and man's formatter, for the manual page test
     mandoc groff-base
 )

@@ -91,6 +91,9 @@ void Form1::createControls() {
 
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
+    // What a screen reader says of the drums; their digits are the
+    // description (see gamePublished).
+    face_->setAccessibleName(QStringLiteral("図柄"));
     face_->setFixedSize(clientSize());
     paintGrey(face_);
     setCentralWidget(face_);
@@ -167,6 +170,7 @@ void Form1::Form_Load() {
     }
     machine_.drums.face = Face::Normal;
     loadMachine(machine_); // tables, colours, defaults, step table, counters
+    face_->describeStandingDigits(machine_.tables, false); // the red zeros
     geometry_->centreOnScreen();
 }
 
@@ -341,6 +345,8 @@ void Form1::appendHistoryLine(const HistoryEntry& entry) {
 // an O(1) record of the game just published.
 void Form1::gamePublished(const PlayedGame& game) {
     statistics_->record(game);
+    // Published once the game has been played out: the drums stand on it.
+    face_->describeStandingDigits(machine_.tables, game.jackpot);
 }
 
 // Where the window system never says that the window was minimised or
