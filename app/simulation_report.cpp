@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -98,52 +99,75 @@ RunRow rowOf(const RunResult& run) {
 }
 
 // A file with no name in TMPDIR (or /tmp), gone with the program whatever
-// happens; nullptr when none can be made.
-std::FILE* unnamedFile() {
+// happens; -1 when none can be made.
+int unnamedFile() {
     if (const char* folder = std::getenv("TMPDIR"); folder != nullptr && *folder != 0) {
         const int fd = ::open(folder, O_TMPFILE | O_RDWR | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            if (std::FILE* file = ::fdopen(fd, "w+b")) {
-                return file;
-            }
-            ::close(fd);
+            return fd;
         }
     }
-    return std::tmpfile();
+    std::FILE* file = std::tmpfile();
+    if (file == nullptr) {
+        return -1;
+    }
+    const int fd = ::fcntl(::fileno(file), F_DUPFD_CLOEXEC, 0);
+    std::fclose(file);
+    return fd;
 }
 
 // Text that has to wait for the end of the report, kept in an unnamed
-// temporary file rather than in memory; in memory only when no such file
-// can be made.
+// temporary file rather than in memory. What the file cannot take (none can
+// be made, or its disk is full) waits in memory, after what it took: the
+// file is written without a buffer, so a short write says exactly where the
+// text that it lacks begins, and once one fails nothing more goes there.
 class Spool {
 public:
-    Spool() : file_(unnamedFile()) {}
+    Spool() : fd_(unnamedFile()) {}
     ~Spool() {
-        if (file_ != nullptr) {
-            std::fclose(file_);
+        if (fd_ >= 0) {
+            ::close(fd_);
         }
     }
     Spool(const Spool&) = delete;
     Spool& operator=(const Spool&) = delete;
 
     void append(std::string_view text) {
-        if (file_ == nullptr || std::fwrite(text.data(), 1, text.size(), file_) != text.size()) {
-            memory_.append(text);
+        while (fd_ >= 0 && memory_.empty() && !text.empty()) {
+            const ssize_t written = ::write(fd_, text.data(), text.size());
+            if (written < 0 && errno == EINTR) {
+                continue;
+            }
+            if (written <= 0) {
+                break;
+            }
+            stored_ += written;
+            text.remove_prefix(static_cast<std::size_t>(written));
         }
+        memory_.append(text);
     }
     void copyTo(std::ostream& out) {
-        if (file_ != nullptr && std::fflush(file_) == 0 && std::fseek(file_, 0, SEEK_SET) == 0) {
-            std::array<char, 1 << 16> buffer;
-            std::size_t read = 0;
-            while ((read = std::fread(buffer.data(), 1, buffer.size(), file_)) > 0) {
-                out.write(buffer.data(), static_cast<std::streamsize>(read));
+        std::array<char, 1 << 16> buffer;
+        off_t offset = 0;
+        while (fd_ >= 0 && offset < stored_) {
+            const ssize_t read = ::pread(fd_, buffer.data(), buffer.size(), offset);
+            if (read < 0 && errno == EINTR) {
+                continue;
             }
+            if (read <= 0) {
+                // What was stored cannot be read back: the report would lack it.
+                out.setstate(std::ios::badbit);
+                return;
+            }
+            out.write(buffer.data(), read);
+            offset += read;
         }
         out << memory_;
     }
 
 private:
-    std::FILE* file_;
+    int fd_;
+    off_t stored_ = 0; // bytes in the file
     std::string memory_;
 };
 

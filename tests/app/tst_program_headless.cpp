@@ -16,6 +16,7 @@
 #include <csignal>
 
 #include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace {
@@ -194,6 +195,8 @@ private Q_SLOTS:
     void threadsForTheUsableProcessors();
     void writeErrors_data();
     void writeErrors();
+    void historyOutgrowsItsTemporaryFile_data();
+    void historyOutgrowsItsTemporaryFile();
     void progressOnATerminal();
     void hangUpEndsTheWindow();
 };
@@ -481,6 +484,44 @@ void TestProgramHeadless::writeErrors() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 1);
     QCOMPARE(program.readAllStandardError(), QByteArray("karamerio: write error\n"));
+}
+
+// The text report of several runs holds their history lines in a temporary
+// file until its end; a file that takes only part of them (a full disk,
+// here a limit on the size of the program's files) loses none of them, and
+// the report is the one recorded.
+void TestProgramHeadless::historyOutgrowsItsTemporaryFile_data() {
+    QTest::addColumn<int>("fileBytes");
+    QTest::newRow("no room at all") << 0;
+    QTest::newRow("full in the first run's lines") << 1000;
+    QTest::newRow("full in a later run's lines") << 4000;
+}
+
+void TestProgramHeadless::historyOutgrowsItsTemporaryFile() {
+    QFETCH(int, fileBytes);
+    QFile recorded(QStringLiteral(KARAMERIO_REPORTS_DIR "/twelve-wrapping-seeds.text"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("TMPDIR"), folder.path());
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([fileBytes] {
+        // A write past the limit then fails with EFBIG, as on a full disk
+        // with ENOSPC; standard output is a pipe, which the limit spares.
+        ::signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{static_cast<rlim_t>(fileBytes), static_cast<rlim_t>(fileBytes)};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KARAMERIO_PROGRAM),
+                  {"--simulate", "800", "--seed", "18446744073709551610", "--jackpot", "50",
+                   "--efficiency", "30", "--runs", "12", "--history", "--jobs", "3"});
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+    QCOMPARE(program.readAllStandardOutput(), recorded.readAll());
 }
 
 // On a terminal (a pseudo-terminal from script(1)) the progress line is
