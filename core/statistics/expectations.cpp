@@ -1,5 +1,6 @@
 #include "core/statistics/expectations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/drums/start_lottery.h"
@@ -90,6 +91,7 @@ void ExpectationLedger::mergeOldest() {
         }
         stretches_[out++] = merged;
     }
+    ++revision_;
     const std::size_t keptFrom = half - half % 2;
     for (std::size_t i = keptFrom; i < used_; ++i) {
         stretches_[out++] = stretches_[i];
@@ -100,6 +102,17 @@ void ExpectationLedger::mergeOldest() {
 void ExpectationLedger::clear() {
     used_ = 0;
     games_ = 0;
+    ++revision_;
+}
+
+std::vector<JackpotStretch> ExpectationLedger::jackpotStretches(std::int64_t game) const {
+    std::vector<JackpotStretch> out;
+    for (std::size_t i = 0; i < used_ && stretches_[i].firstGame < game; ++i) {
+        const std::int64_t end = i + 1 < used_ ? stretches_[i + 1].firstGame : games_;
+        out.push_back({std::min(end, game) - stretches_[i].firstGame,
+                       stretches_[i].perGame.jackpotProbability});
+    }
+    return out;
 }
 
 ExpectedTotals ExpectationLedger::totalsAt(std::int64_t game) const {
