@@ -22,6 +22,7 @@ struct GameExpectation {
     double reachProbability = 0;   // a game adds to the reach counter
     double ballsPaid = 0;          // 4000 p
     double ballsBooked = 0;        // what a game costs as the machine rounds it
+    double frames = 0;             // the mean length of a game's script, in frames
 };
 
 GameExpectation expectationOf(const MachineSettings& settings);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/statistics/balance_outlook.h"
+#include "core/simulation/simulation.h"
 #include "core/statistics/expectations.h"
 
 using namespace karamerio;
@@ -73,6 +74,8 @@ private Q_SLOTS:
     void droughtChance_data();
     void droughtChance();
     void bandFollowsTheRun();
+    void meanFramesOfAGame_data();
+    void meanFramesOfAGame();
 };
 
 void TestLaw::balanceOutlookOfOneSetting_data() {
@@ -278,6 +281,30 @@ void TestLaw::bandFollowsTheRun() {
     ledger.add(settingsOf(20, 10));
     QCOMPARE(band.points(ledger).size(), std::size_t{2});
     QCOMPARE(band.points(ledger).back().high, std::int64_t{9975});
+}
+
+void TestLaw::meanFramesOfAGame_data() {
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("reach");
+    QTest::newRow("defaults") << 240 << 5;
+    QTest::newRow("1/20, reach 1/2") << 20 << 2;
+    QTest::newRow("1/500, reach 1/50") << 500 << 50;
+}
+
+// The pace the window states comes from this mean: it must be the mean
+// length of the games the machine plays, here a million simulated ones.
+void TestLaw::meanFramesOfAGame() {
+    QFETCH(int, denominator);
+    QFETCH(int, reach);
+    MachineSettings settings = settingsOf(denominator, 18.5f);
+    settings.reachProbability = reachProbabilityFromSlider(reach);
+    constexpr std::int64_t kGames = 1'000'000;
+    const RunResult run = simulateRun(settings, 11, kGames, false);
+    const double observed = static_cast<double>(run.frames) / kGames;
+    // The frames of a game spread by about 80 either side: five standard
+    // errors of a million games are 0.4 frames.
+    QVERIFY2(std::abs(expectationOf(settings).frames - observed) < 0.4,
+             qPrintable(QStringLiteral("%1 against %2").arg(expectationOf(settings).frames).arg(observed)));
 }
 
 QTEST_APPLESS_MAIN(TestLaw)
