@@ -78,8 +78,8 @@ GameExpectation expectationOf(const MachineSettings& settings) {
     game.reachProbability = drawBelow(d, t) - jackpotInReach + game.jackpotProbability;
     game.ballsPaid = kBallsPerJackpot * game.jackpotProbability;
     game.ballsBooked = static_cast<double>(ballsBookedPerGame(settings.spinEfficiency));
-    game.frames = meanFrames(game.jackpotProbability,
-                             game.reachProbability - game.jackpotProbability);
+    game.frames =
+        meanFrames(game.jackpotProbability, game.reachProbability - game.jackpotProbability);
     return game;
 }
 

@@ -13,15 +13,11 @@ namespace {
 
 // Quantiles as the smallest whole count whose cumulative probability reaches
 // the level; errors as values, never exceptions.
-using Policy =
-    boost::math::policies::policy<boost::math::policies::discrete_quantile<
-                                      boost::math::policies::integer_round_up>,
-                                  boost::math::policies::domain_error<
-                                      boost::math::policies::ignore_error>,
-                                  boost::math::policies::overflow_error<
-                                      boost::math::policies::ignore_error>,
-                                  boost::math::policies::evaluation_error<
-                                      boost::math::policies::ignore_error>>;
+using Policy = boost::math::policies::policy<
+    boost::math::policies::discrete_quantile<boost::math::policies::integer_round_up>,
+    boost::math::policies::domain_error<boost::math::policies::ignore_error>,
+    boost::math::policies::overflow_error<boost::math::policies::ignore_error>,
+    boost::math::policies::evaluation_error<boost::math::policies::ignore_error>>;
 using Binomial = boost::math::binomial_distribution<double, Policy>;
 using Normal = boost::math::normal_distribution<double, Policy>;
 
@@ -118,8 +114,7 @@ JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches) {
         return;
     }
     // The cost of convolving the laws one after the other, smallest first.
-    std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(),
-                                                       byProbability.end());
+    std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(), byProbability.end());
     std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
         return width(a.second, a.first) < width(b.second, b.first);
     });
@@ -158,8 +153,7 @@ double JackpotLaw::approximateCdf(std::int64_t k) const {
     const double sigma = std::sqrt(variance_);
     const double x = (static_cast<double>(k) + 0.5 - mean_) / sigma;
     const double phi = std::exp(-x * x / 2) / std::sqrt(2 * M_PI);
-    const double value =
-        boost::math::cdf(Normal(0, 1), x) - phi * skewness_ / 6 * (x * x - 1);
+    const double value = boost::math::cdf(Normal(0, 1), x) - phi * skewness_ / 6 * (x * x - 1);
     return std::clamp(value, 0.0, 1.0);
 }
 
@@ -182,8 +176,8 @@ double JackpotLaw::cdf(std::int64_t k) const {
         if (k < first_) {
             return 0;
         }
-        return std::min(1.0, below_[std::min(below_.size() - 1,
-                                             static_cast<std::size_t>(k - first_))]);
+        return std::min(1.0,
+                        below_[std::min(below_.size() - 1, static_cast<std::size_t>(k - first_))]);
     case Kind::Approximate:
         return approximateCdf(k);
     }
@@ -203,9 +197,8 @@ double JackpotLaw::atLeast(std::int64_t k) const {
             return 0;
         }
         // The upper tail directly, accurate where it is tiny.
-        return boost::math::cdf(
-            boost::math::complement(Binomial(static_cast<double>(games_), probability_),
-                                    static_cast<double>(k - 1)));
+        return boost::math::cdf(boost::math::complement(
+            Binomial(static_cast<double>(games_), probability_), static_cast<double>(k - 1)));
     case Kind::Convolved:
         if (k < first_) {
             return 1;
@@ -228,8 +221,8 @@ std::int64_t JackpotLaw::quantile(double level) const {
         if (games_ == 0) {
             return 0;
         }
-        const double q = boost::math::quantile(
-            Binomial(static_cast<double>(games_), probability_), std::min(level, 1.0));
+        const double q = boost::math::quantile(Binomial(static_cast<double>(games_), probability_),
+                                               std::min(level, 1.0));
         return static_cast<std::int64_t>(q);
     }
     case Kind::Convolved: {
@@ -240,7 +233,8 @@ std::int64_t JackpotLaw::quantile(double level) const {
     case Kind::Approximate: {
         // Cornish-Fisher's estimate, then the smallest k whose (Edgeworth)
         // cumulative probability reaches the level.
-        const double z = boost::math::quantile(Normal(0, 1), std::clamp(level, 1e-300, 1.0 - 1e-16));
+        const double z =
+            boost::math::quantile(Normal(0, 1), std::clamp(level, 1e-300, 1.0 - 1e-16));
         const double w = z + skewness_ / 6 * (z * z - 1);
         auto k = static_cast<std::int64_t>(std::ceil(mean_ + std::sqrt(variance_) * w - 0.5));
         k = std::clamp<std::int64_t>(k, 0, most_);

@@ -8,8 +8,8 @@
 #include <cmath>
 #include <vector>
 
-#include "core/statistics/balance_outlook.h"
 #include "core/simulation/simulation.h"
+#include "core/statistics/balance_outlook.h"
 #include "core/statistics/expectations.h"
 
 using namespace karamerio;
@@ -87,18 +87,16 @@ void TestLaw::balanceOutlookOfOneSetting_data() {
     QTest::addColumn<double>("mean");
     QTest::addColumn<double>("ahead");
     // Exact sums of the binomial terms in 40-digit arithmetic.
-    QTest::newRow("71 at the defaults")
-        << qint64{71} << 240 << 18.5f << qint64{-3195} << qint64{16805} << -236.666666667
-        << 0.256548219662;
-    QTest::newRow("one game at 1/20") << qint64{1} << 20 << 10.0f << qint64{-25} << qint64{9975}
-                                      << 475.0 << 0.05;
-    QTest::newRow("1,000 at 1/20, cost 10") << qint64{1000} << 20 << 10.0f << qint64{345000}
-                                            << qint64{615000} << 475000.0 << 1.0;
+    QTest::newRow("71 at the defaults") << qint64{71} << 240 << 18.5f << qint64{-3195}
+                                        << qint64{16805} << -236.666666667 << 0.256548219662;
+    QTest::newRow("one game at 1/20")
+        << qint64{1} << 20 << 10.0f << qint64{-25} << qint64{9975} << 475.0 << 0.05;
+    QTest::newRow("1,000 at 1/20, cost 10")
+        << qint64{1000} << 20 << 10.0f << qint64{345000} << qint64{615000} << 475000.0 << 1.0;
     QTest::newRow("5,000 at the defaults") << qint64{5000} << 240 << 18.5f << qint64{-105000}
                                            << qint64{75000} << -16666.6666667 << 0.345606449972;
-    QTest::newRow("100,000 at the defaults")
-        << qint64{100000} << 240 << 18.5f << qint64{-730000} << qint64{70000} << -333333.333333
-        << 0.0497479537566;
+    QTest::newRow("100,000 at the defaults") << qint64{100000} << 240 << 18.5f << qint64{-730000}
+                                             << qint64{70000} << -333333.333333 << 0.0497479537566;
     // An odd count of balls booked: the counter's truncation moves the mean.
     QTest::newRow("3,333 at 1/100, cost 19") << qint64{3333} << 100 << 19.0f << qint64{71682}
                                              << qint64{291682} << 174982.000296 << 0.999703828602;
@@ -253,8 +251,8 @@ void TestLaw::droughtChance() {
     const JackpotStretch whole{games, 1.0 / denominator};
     QVERIFY2(std::abs(karamerio::droughtChance(std::span(&whole, 1), length) - chance) <=
                  1e-9 + 1e-6 * chance,
-             qPrintable(QString::number(karamerio::droughtChance(std::span(&whole, 1), length),
-                                        'g', 17)));
+             qPrintable(
+                 QString::number(karamerio::droughtChance(std::span(&whole, 1), length), 'g', 17)));
 }
 
 void TestLaw::bandFollowsTheRun() {
@@ -303,8 +301,10 @@ void TestLaw::meanFramesOfAGame() {
     const double observed = static_cast<double>(run.frames) / kGames;
     // The frames of a game spread by about 80 either side: five standard
     // errors of a million games are 0.4 frames.
-    QVERIFY2(std::abs(expectationOf(settings).frames - observed) < 0.4,
-             qPrintable(QStringLiteral("%1 against %2").arg(expectationOf(settings).frames).arg(observed)));
+    QVERIFY2(
+        std::abs(expectationOf(settings).frames - observed) < 0.4,
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(expectationOf(settings).frames).arg(observed)));
 }
 
 QTEST_APPLESS_MAIN(TestLaw)

@@ -1,6 +1,8 @@
 // The data window with scripted runs whose balances and droughts are known:
-// the slump graph's line and jackpot marks, the drought bars, the statistics
-// as a screen reader reads them, saving the graph. Run at 1x and at 2x.
+// the slump graph's line, jackpot marks, band and axes, the drought bars and
+// the law over them, the statistics as a screen reader reads them, the pace,
+// the placement beside the main window, saving the graph without reading
+// what the file dialog lists. Run at 1x and at 2x.
 
 #include <QtTest>
 
@@ -8,14 +10,25 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QTreeView>
+
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <thread>
+#include <unistd.h>
 
 #include "core/statistics/run_statistics.h"
+#include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/chart_axes.h"
 #include "windows/data/data_window.h"
 #include "windows/data/drought_chart.h"
 #include "windows/data/slump_graph.h"
+#include "windows/data/statistics_text.h"
+#include "windows/data/window_placement.h"
 
 using namespace karamerio;
 
@@ -63,6 +76,22 @@ bool colourNear(const QImage& image, QPointF point, const QColor& colour) {
     return false;
 }
 
+// The topmost and bottommost pixel of `colour` in the device pixel column
+// at logical x; (-1, -1) when there is none.
+std::pair<double, double> colourSpan(const QImage& image, double x, const QColor& colour) {
+    const qreal dpr = image.devicePixelRatio();
+    const int column = static_cast<int>(std::floor(x * dpr));
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(column, y) == colour) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return {top / dpr, (bottom + 1) / dpr};
+}
+
 struct Shown {
     explicit Shown(ScriptedRun& run) : window(run.statistics, run.settings) {
         window.show();
@@ -83,6 +112,8 @@ private Q_SLOTS:
     void graphFollowsTheBalance();
     void droughtBarsCountTheDroughts();
     void statisticsReadAsText();
+    void paceFromTheSettings_data();
+    void paceFromTheSettings();
     void freshWindowShowsTheSettings();
     void buttonsAskTheOwner();
     void savesTheGraph();
@@ -120,7 +151,7 @@ void TestDataWindow::graphFollowsTheBalance() {
     const QImage image = grabbed(graph);
     QCOMPARE(image.devicePixelRatio(), qApp->devicePixelRatio());
     const SlumpGraph::Scale s = graph->scale();
-    QVERIFY(s.low <= -45 * 9 && s.high >= run.balances[24]);
+    QVERIFY(s.balance.low <= -45 * 9 && s.balance.high >= run.balances[24]);
 
     // The line passes through every game's balance.
     QVERIFY(colourNear(image, s.at(0, 0), chart::kBalance));
@@ -131,21 +162,26 @@ void TestDataWindow::graphFollowsTheBalance() {
     }
     // Where no balance was, there is no line: high above game 5, and the
     // zero line runs clear under the jackpots' gains.
-    QVERIFY(!colourNear(image, s.at(5, s.high * 0.9), chart::kBalance));
+    QVERIFY(!colourNear(image, s.at(5, s.balance.high * 0.9), chart::kBalance));
     QVERIFY(colourNear(image, s.at(30, 0), chart::kText));
     QVERIFY(s.at(25, static_cast<double>(run.balances[24])).y() <
             s.at(25, 0).y() - s.plot.height() / 4);
 
-    // The jackpots are marked above the plot at their games, and only there.
-    const double markY = s.plot.top() - SlumpGraph::kMarkHeight / 2.0;
+    // The jackpots are marked on the line at their games, and only there.
     for (int g = 1; g <= 40; ++g) {
-        const bool marked = colourNear(image, QPointF(s.at(g, 0).x(), markY), chart::kJackpot);
+        const QPointF on = s.at(g, static_cast<double>(run.balances[g - 1]));
+        const bool marked = colourNear(image, on, chart::kJackpot);
         const bool jackpot = g == 10 || g == 25;
         const bool besideJackpot = g == 9 || g == 11 || g == 24 || g == 26;
         if (!besideJackpot) {
             QVERIFY2(marked == jackpot, qPrintable(QStringLiteral("game %1").arg(g)));
         }
     }
+    // The graph tells a screen reader what it shows.
+    QCOMPARE(graph->accessibleDescription(),
+             QStringLiteral("40 ゲーム、収支 %1 円、期待値 −133 円、95 % の範囲 "
+                            "−1,800～8,200 円、大当たり 2 回")
+                 .arg(chart::groupedNumber(run.balances.back())));
 }
 
 void TestDataWindow::droughtBarsCountTheDroughts() {
@@ -177,10 +213,13 @@ void TestDataWindow::droughtBarsCountTheDroughts() {
         }
         return (bottom + 1 - top) / dpr;
     };
-    const double one = barHeight(1);
-    QVERIFY(one > 10);
-    QVERIFY(std::abs(barHeight(5) - 1.5 * one) <= 2);
-    QVERIFY(std::abs(barHeight(300) - 0.5 * one) <= 2);
+    // Each bar's area is its count: its height is the count over its width
+    // in quarters of a doubling ([1, 2) is four, [5, 6) ln 1.2 / (ln 2 / 4)).
+    const double quarter = std::log(2.0) / 4;
+    const double perCount = barHeight(300) * std::log(323.0 / 272.0) / quarter;
+    QVERIFY(perCount > 10);
+    QVERIFY(std::abs(barHeight(1) - 2 * perCount / 4) <= 2);
+    QVERIFY(std::abs(barHeight(5) - 3 * perCount * quarter / std::log(1.2)) <= 2);
     QCOMPARE(chart->barRect(DroughtHistogram::binOf(50)), QRectF());
     const int emptyX = static_cast<int>(chart->xOf(50.5) * dpr);
     QVERIFY(image.pixelColor(emptyX, static_cast<int>(plot.bottom() * dpr) - 2) != chart::kBar);
@@ -194,21 +233,61 @@ void TestDataWindow::statisticsReadAsText() {
     run.play(
         480, [](int g) { return g == 100 || g == 340; }, [](int g) { return g % 5 == 0; });
     Shown shown(run);
+    shown.window.setFrameInterval(10);
+    // The law's figures computed independently: 480 games at 1/240, 18
+    // balls a game, from exact binomial sums.
     const QStringList expected{
-        QStringLiteral("ゲーム数: 480"),
-        QStringLiteral("当たり: 2 回、実測 1/240.0（95 % 区間 1/66.4～1/874.6）、設定 1/240"),
-        QStringLiteral("リーチ: 96 回、期待 95.0 回"),
-        QStringLiteral("出玉率: 実測 92.6 %、期待 92.6 %"),
-        QStringLiteral("収支: -1,600、期待 -1,600 ± 28,225"),
+        QStringLiteral("ゲーム数: 480 ゲーム"),
+        QStringLiteral("当たり: 2 回（実測 1/240.0、設定 1/240）"),
+        QStringLiteral("当たりの 95 % 区間: 1/66.4～1/874.6"),
+        QStringLiteral("リーチ: 96 回（期待 95.0 回）"),
+        QStringLiteral("出玉率: 92.6 %（期待 92.6 %）"),
+        QStringLiteral("収支: −1,600 円"),
+        QStringLiteral("収支の期待値: −1,600 円"),
+        QStringLiteral("収支の 95 % の範囲: −21,600～28,400 円"),
+        QStringLiteral("プラス収支の確率: 32.33 %"),
+        QStringLiteral("この収支以上の確率: 59.46 %"),
         QStringLiteral("最長はまり: 240 ゲーム（現在 140 ゲーム）"),
-        QStringLiteral("速さ: 測定中"),
+        QStringLiteral("このはまり以上の確率: 73.67 %"),
+        QStringLiteral("速さ: 1 時間に 1,573 ゲーム"),
     };
     QCOMPARE(shown.window.statisticsTexts(), expected);
-    // Each line is a label of its own: its text is what a screen reader reads.
-    const auto labels = shown.window.findChildren<QLabel*>(QRegularExpression("^Statistics_"));
-    QCOMPARE(labels.size(), expected.size());
+    // Label and value are labels of their own, the value right-aligned; the
+    // value's accessible name is the pair a screen reader reads.
+    for (int i = 0; i < expected.size(); ++i) {
+        auto* value = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_%1").arg(i));
+        auto* label = shown.window.findChild<QLabel*>(QStringLiteral("StatisticsLabel_%1").arg(i));
+        QVERIFY(value != nullptr && label != nullptr);
+        QCOMPARE(label->text() + QStringLiteral(": ") + value->text(), expected[i]);
+        QVERIFY(value->alignment() & Qt::AlignRight);
+        QVERIFY(value->geometry().left() > label->geometry().left());
+    }
     shown.window.setPaused(true);
     QCOMPARE(shown.window.statisticsTexts().last(), QStringLiteral("速さ: 一時停止中"));
+}
+
+void TestDataWindow::paceFromTheSettings_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<QString>("pace");
+    // 3,600,000 ms an hour over 228.889 frames a game at the defaults
+    // (126 to stop the left and right drums, then a miss 74, a reach 218
+    // and a jackpot 310.78 frames, by their chances), and over 229.84 at 1/20
+    // (there a reach, jackpots aside, comes with 1/8 and a jackpot with 1/20).
+    QTest::newRow("1 ms") << 1 << 240 << QStringLiteral("速さ: 1 時間に 15,728 ゲーム");
+    QTest::newRow("10 ms") << 10 << 240 << QStringLiteral("速さ: 1 時間に 1,573 ゲーム");
+    QTest::newRow("200 ms") << 200 << 240 << QStringLiteral("速さ: 1 時間に 79 ゲーム");
+    QTest::newRow("1 ms at 1/20") << 1 << 20 << QStringLiteral("速さ: 1 時間に 15,663 ゲーム");
+}
+
+void TestDataWindow::paceFromTheSettings() {
+    QFETCH(int, interval);
+    QFETCH(int, denominator);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    Shown shown(run);
+    shown.window.setFrameInterval(interval);
+    QTEST(shown.window.statisticsTexts().last(), "pace");
 }
 
 void TestDataWindow::freshWindowShowsTheSettings() {
@@ -217,10 +296,15 @@ void TestDataWindow::freshWindowShowsTheSettings() {
     run.settings.spinEfficiency = 10;
     Shown shown(run);
     const QStringList texts = shown.window.statisticsTexts();
-    QCOMPARE(texts[0], QStringLiteral("ゲーム数: 0"));
-    QCOMPARE(texts[1], QStringLiteral("当たり: 0 回、実測 1/—（95 % 区間 1/—～1/—）、設定 1/20"));
+    QCOMPARE(texts[0], QStringLiteral("ゲーム数: 0 ゲーム"));
+    QCOMPARE(texts[1], QStringLiteral("当たり: 0 回（実測 1/—、設定 1/20）"));
+    QCOMPARE(texts[2], QStringLiteral("当たりの 95 % 区間: 1/—～1/—"));
     // 4000 / 20 balls paid against 10 booked.
-    QCOMPARE(texts[3], QStringLiteral("出玉率: 実測 —、期待 2,000.0 %"));
+    QCOMPARE(texts[4], QStringLiteral("出玉率: —（期待 2,000.0 %）"));
+    QCOMPARE(texts[7], QStringLiteral("収支の 95 % の範囲: 0～0 円"));
+    // Zero in the middle of an empty graph.
+    const SlumpGraph::Scale s = shown.window.slumpGraph()->scale();
+    QCOMPARE(s.balance.low, -s.balance.high);
 }
 
 void TestDataWindow::buttonsAskTheOwner() {
