@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cstdio>
 #include <functional>
+#include <numeric>
 #include <thread>
 #include <unistd.h>
 
@@ -110,6 +111,12 @@ private Q_SLOTS:
     void axisTicksAreWholeAndDistinct_data();
     void axisTicksAreWholeAndDistinct();
     void graphFollowsTheBalance();
+    void bandEdgesAtTheExactQuantiles();
+    void ticksStayInsideThePlot_data();
+    void ticksStayInsideThePlot();
+    void droughtLawIsSmooth_data();
+    void droughtLawIsSmooth();
+    void flatDroughtsDrawFlat();
     void droughtBarsCountTheDroughts();
     void statisticsReadAsText();
     void paceFromTheSettings_data();
@@ -118,6 +125,9 @@ private Q_SLOTS:
     void buttonsAskTheOwner();
     void savesTheGraph();
     void idleWhileHidden();
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
+    void saveDialogReadsNothingItLists();
 };
 
 void TestDataWindow::initTestCase() {
@@ -182,6 +192,198 @@ void TestDataWindow::graphFollowsTheBalance() {
              QStringLiteral("40 ゲーム、収支 %1 円、期待値 −133 円、95 % の範囲 "
                             "−1,800～8,200 円、大当たり 2 回")
                  .arg(chart::groupedNumber(run.balances.back())));
+}
+
+// 200 games at the defaults, a jackpot at game 30: at game 71 the band runs
+// from the balance of the 2.5 % quantile of the jackpot count to that of the
+// 97.5 % one (0 and 2 jackpots: −3,195 and 16,805 yen), and the expected
+// line is at −237 yen.
+void TestDataWindow::bandEdgesAtTheExactQuantiles() {
+    ScriptedRun run;
+    run.play(200, [](int g) { return g == 30; });
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    const QImage image = grabbed(graph);
+    const SlumpGraph::Scale s = graph->scale();
+    const auto [top, bottom] = colourSpan(image, s.at(71, 0).x(), chart::kBand);
+    QVERIFY2(std::abs(top - s.at(71, 16805).y()) <= 1.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(top).arg(s.at(71, 16805).y())));
+    QVERIFY2(std::abs(bottom - s.at(71, -3195).y()) <= 1.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(bottom).arg(s.at(71, -3195).y())));
+    QVERIFY(colourNear(image, s.at(71, -236.67), chart::kExpected) ||
+            colourNear(image, s.at(71.5, -236.67), chart::kExpected)); // a dashed line
+
+    // Between two games the edge is the straight line joining them, not the
+    // value of either held: in a run of 20 games the upper edge leaps from
+    // −270 yen (no jackpot) at game 6 to 9,685 (one) at game 7.
+    ScriptedRun shortRun;
+    shortRun.play(20, [](int) { return false; });
+    Shown shortShown(shortRun);
+    SlumpGraph* shortGraph = shortShown.window.slumpGraph();
+    const SlumpGraph::Scale ss = shortGraph->scale();
+    const QImage shortImage = grabbed(shortGraph);
+    const auto [midTop, midBottom] = colourSpan(shortImage, ss.at(6.5, 0).x(), chart::kBand);
+    Q_UNUSED(midBottom);
+    QVERIFY2(
+        std::abs(midTop - ss.at(6.5, (-270 + 9685) / 2.0).y()) <= 2,
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(midTop).arg(ss.at(6.5, (-270 + 9685) / 2.0).y())));
+}
+
+void TestDataWindow::ticksStayInsideThePlot_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("every"); // a jackpot every this many games; 0: none
+    QTest::newRow("fresh") << 0 << 240 << 0;
+    QTest::newRow("one game") << 1 << 240 << 0;
+    QTest::newRow("losing at 1/20") << 970 << 20 << 0;
+    QTest::newRow("winning at 1/20") << 970 << 20 << 5;
+    QTest::newRow("71 at the defaults") << 71 << 240 << 0;
+    QTest::newRow("a long losing run") << 30000 << 240 << 0;
+    QTest::newRow("even") << 5000 << 240 << 240;
+}
+
+// Every tick and grid line lies inside the plot: nothing of the grid below
+// the frame, over the numbers, cut off in a saved picture.
+void TestDataWindow::ticksStayInsideThePlot() {
+    QFETCH(int, games);
+    QFETCH(int, denominator);
+    QFETCH(int, every);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    run.play(games, [&](int g) { return every > 0 && g % every == 0; });
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    const SlumpGraph::Scale s = graph->scale();
+    QVERIFY(s.balance.ticks.size() >= 2);
+    for (const double tick : s.balance.ticks) {
+        const double y = s.at(0, tick).y();
+        QVERIFY2(y >= s.plot.top() - 0.5 && y <= s.plot.bottom() + 0.5,
+                 qPrintable(QString::number(tick)));
+    }
+    for (const BandPoint& p : graph->band()) {
+        QVERIFY(p.low >= s.balance.low && p.high <= s.balance.high);
+    }
+    const QImage image = grabbed(graph);
+    const qreal dpr = image.devicePixelRatio();
+    const QRect inside((s.plot.toAlignedRect().topLeft()) * dpr,
+                       (s.plot.toAlignedRect().bottomRight() + QPoint(1, 1)) * dpr);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == chart::kGrid && !inside.contains(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("grid at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+void TestDataWindow::droughtLawIsSmooth_data() {
+    QTest::addColumn<int>("denominator");
+    QTest::newRow("1/20") << 20;
+    QTest::newRow("1/240") << 240;
+    QTest::newRow("1/500") << 500;
+}
+
+// The law drawn over the bars: at each bin, the share of droughts the
+// geometric law gives its games, over its width in quarters of a doubling;
+// and so one peak only, near the mean drought D (the density of ln k is
+// k p (1 - p)^(k - 1), largest at k = D).
+void TestDataWindow::droughtLawIsSmooth() {
+    QFETCH(int, denominator);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    run.play(50 * denominator, [&](int g) { return g % denominator == 0; });
+    Shown shown(run);
+    DroughtChart* chart = shown.window.droughtChart();
+    const QPolygonF curve = chart->lawCurve();
+    QVERIFY(curve.size() > 10);
+    const QRectF plot = chart->plotRect();
+    const double droughts = static_cast<double>(run.statistics.droughts().droughts());
+    const double p = 1.0 / denominator;
+    const double quarter = std::log(2.0) / 4;
+    double highest = 0;
+    for (int b = 0; b < curve.size(); ++b) {
+        highest = std::max(highest, plot.bottom() - curve[b].y());
+    }
+    // The heights, against the law computed here, relative to the highest.
+    std::vector<double> law;
+    for (int b = 0; b < curve.size(); ++b) {
+        const auto lo =
+            static_cast<double>(DroughtHistogram::lowerEdge(static_cast<std::size_t>(b)));
+        const auto hi =
+            static_cast<double>(DroughtHistogram::lowerEdge(static_cast<std::size_t>(b) + 1));
+        law.push_back(droughts * (std::pow(1 - p, lo - 1) - std::pow(1 - p, hi - 1)) * quarter /
+                      std::log(hi / lo));
+    }
+    const double lawHighest = *std::max_element(law.begin(), law.end());
+    int peak = 0;
+    for (int b = 0; b < curve.size(); ++b) {
+        const double height = plot.bottom() - curve[b].y();
+        QVERIFY2(std::abs(height / highest - law[b] / lawHighest) < 0.01,
+                 qPrintable(QStringLiteral("bin %1: %2 against %3")
+                                .arg(b)
+                                .arg(height / highest)
+                                .arg(law[b] / lawHighest)));
+        if (height > plot.bottom() - curve[peak].y()) {
+            peak = b;
+        }
+    }
+    for (int b = 1; b < curve.size(); ++b) {
+        // Rising to the peak, falling after it (y grows downwards).
+        QVERIFY2(b <= peak ? curve[b].y() <= curve[b - 1].y() + 0.01
+                           : curve[b].y() >= curve[b - 1].y() - 0.01,
+                 qPrintable(QStringLiteral("bin %1").arg(b)));
+    }
+    const double peakGames =
+        std::exp((std::log(static_cast<double>(
+                      DroughtHistogram::lowerEdge(static_cast<std::size_t>(peak)))) +
+                  std::log(static_cast<double>(
+                      DroughtHistogram::lowerEdge(static_cast<std::size_t>(peak) + 1)))) /
+                 2);
+    QVERIFY2(peakGames > denominator / 1.5 && peakGames < denominator * 1.5,
+             qPrintable(QString::number(peakGames)));
+    // And the picture shows it there.
+    const QImage image = grabbed(chart);
+    QVERIFY(colourNear(image, curve[peak], chart::kGeometric));
+}
+
+// Droughts recorded so that each bin holds what a flat density of ln k puts
+// in it (length k about 20,000 ln((k + 1) / k) times): every bar as high as
+// the others, one-game bins and wide bins alike.
+void TestDataWindow::flatDroughtsDrawFlat() {
+    ScriptedRun run;
+    run.settings.jackpotDenominator = 500;
+    const std::int64_t longest = 600;
+    std::vector<int> lengths;
+    for (std::int64_t k = 1; k <= longest; ++k) {
+        const auto times = std::llround(20000 * std::log(static_cast<double>(k + 1) / k));
+        for (std::int64_t i = 0; i < times; ++i) {
+            lengths.push_back(static_cast<int>(k));
+        }
+    }
+    std::size_t next = 0;
+    int left = lengths[0];
+    run.play(std::accumulate(lengths.begin(), lengths.end(), 0), [&](int) {
+        if (--left > 0) {
+            return false;
+        }
+        if (++next < lengths.size()) {
+            left = lengths[next];
+        }
+        return true;
+    });
+    Shown shown(run);
+    DroughtChart* chart = shown.window.droughtChart();
+    const std::size_t lastFull = DroughtHistogram::binOf(longest + 1) - 1;
+    const double first = chart->barRect(0).height();
+    QVERIFY(first > 20);
+    for (std::size_t b = 0; b <= lastFull; ++b) {
+        QVERIFY2(std::abs(chart->barRect(b).height() - first) <= 1,
+                 qPrintable(QStringLiteral("bin %1: %2 against %3")
+                                .arg(b)
+                                .arg(chart->barRect(b).height())
+                                .arg(first)));
+    }
 }
 
 void TestDataWindow::droughtBarsCountTheDroughts() {
@@ -322,6 +524,16 @@ void TestDataWindow::buttonsAskTheOwner() {
     QCOMPARE(pauseButton->text(), QStringLiteral("再開"));
     shown.window.findChild<QPushButton*>(QStringLiteral("ResetButton"))->click();
     QCOMPARE(reset.count(), 1);
+    // The main window's keys, from here.
+    QSignalSpy help(&shown.window, &DataWindow::helpRequested);
+    QSignalSpy quit(&shown.window, &DataWindow::quitRequested);
+    shown.window.activateWindow();
+    QTest::keyClick(&shown.window, Qt::Key_Pause);
+    QCOMPARE(pause.count(), 2);
+    QTest::keyClick(&shown.window, Qt::Key_F1);
+    QCOMPARE(help.count(), 1);
+    QTest::keyClick(&shown.window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quit.count(), 1);
     QCOMPARE(shown.window.windowTitle(), QStringLiteral("カラメリオのデータ"));
     QCOMPARE(shown.window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->text(),
              QStringLiteral("画像を保存"));
@@ -351,6 +563,89 @@ void TestDataWindow::idleWhileHidden() {
     QTRY_VERIFY(timer->isActive());
     shown.window.hide();
     QVERIFY(!timer->isActive());
+}
+
+void TestDataWindow::placedBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    // The main window's frame is 569 x 191; the data window wants 680 x 680
+    // and needs at least 400 x 300.
+    QTest::newRow("right on a wide screen")
+        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 300, 680, 680);
+    QTest::newRow("right, raised to fit")
+        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 520, 680, 680);
+    QTest::newRow("below when the right is narrow")
+        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(675, 291, 680, 680);
+    QTest::newRow("left when right and below are short")
+        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << QRect(20, 320, 680, 680);
+    QTest::newRow("a panel's strip kept free")
+        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << QRect(669, 300, 680, 680);
+    QTest::newRow("another screen")
+        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << QRect(2589, 300, 680, 680);
+    QTest::newRow("shrunk to the right")
+        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << QRect(669, 20, 531, 680);
+    // 1024 x 768 with the main window centred: no side holds even the
+    // least size, so it takes the corner away from the main window's middle.
+    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768)
+                                  << QRect(0, 0, 680, 680);
+    // Scale 2 on 1920 x 1200: 960 x 600, shrunk to its height.
+    QTest::newRow("scaled screen")
+        << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << QRect(0, 0, 680, 600);
+    QTest::newRow("main window in the top left corner")
+        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+}
+
+void TestDataWindow::placedBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, available);
+    const QRect placed = placeBeside(main, available, QSize(680, 680), QSize(400, 300));
+    QVERIFY(available.contains(placed));
+    QTEST(placed, "placed");
+}
+
+// A save dialog over /proc, where reading /proc/kmsg waits for the kernel's
+// next message: the dialog lists it, names its type and draws its icon
+// without reading it, so the program goes on (a watchdog ends the test
+// should it hang). It needs the right to read that file.
+void TestDataWindow::saveDialogReadsNothingItLists() {
+    if (::access("/proc/kmsg", R_OK) != 0) {
+        QSKIP("/proc/kmsg cannot be read here: nothing would block");
+    }
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!done) {
+            std::fputs("FAIL: the save dialog hung reading a file it lists\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    {
+        std::unique_ptr<QFileDialog> dialog(makeSaveDialog(nullptr, QStringLiteral("画像を保存"),
+                                                           QStringLiteral("slump.png"),
+                                                           QStringLiteral("PNG (*.png)")));
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setNameFilter(QStringLiteral("*"));
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog->setDirectory(QStringLiteral("/proc"));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(model->index(QStringLiteral("/proc/kmsg")).isValid(), 10000);
+        const QModelIndex kmsg = model->index(QStringLiteral("/proc/kmsg"));
+        // The type column and the icon, as the list shows them.
+        QCOMPARE(model->data(kmsg.siblingAtColumn(2)).toString(), QStringLiteral("ファイル"));
+        QVERIFY(!model->data(kmsg, Qt::DecorationRole).isNull());
+        dialog->grab();
+        QTest::qWait(300);
+        QVERIFY(model->index(QStringLiteral("/proc/kmsg")).isValid());
+    }
+    done = true;
+    watchdog.join();
 }
 
 QTEST_MAIN(TestDataWindow)

@@ -19,8 +19,9 @@ namespace chart {
 
 inline constexpr QColor kBackground{255, 255, 255};
 inline constexpr QColor kFrame{96, 96, 96};
-inline constexpr QColor kGrid{224, 224, 224};
-inline constexpr QColor kMinorGrid{240, 240, 240};
+// Not a grey, so that no edge of black lettering on white is taken for it.
+inline constexpr QColor kGrid{220, 224, 232};
+inline constexpr QColor kMinorGrid{238, 241, 246};
 inline constexpr QColor kText{0, 0, 0};
 inline constexpr QColor kBalance{0, 0, 200};
 inline constexpr QColor kJackpot{220, 0, 0};

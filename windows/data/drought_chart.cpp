@@ -147,7 +147,7 @@ void DroughtChart::paint(QPainter& painter) const {
     if (!curve.isEmpty()) {
         painter.save();
         painter.setClipRect(plot);
-        painter.setPen(QPen(chart::kGeometric, 1.5));
+        painter.setPen(QPen(chart::kGeometric, 2));
         painter.setBrush(Qt::NoBrush);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.drawPolyline(curve);

@@ -53,18 +53,13 @@ QRect placeBeside(const QRect& main, const QRect& available, const QSize& wanted
             return placedIn(side, space, main, wanted);
         }
     }
-    // Shrunk into the side with the most room that holds the least size.
-    QRect best;
+    // Shrunk into the first side that holds the least size.
     for (const Side side : kSides) {
         const QRect space = spaceOn(side, main, available);
         const QSize size = wanted.boundedTo(space.size());
-        if (size.width() >= least.width() && size.height() >= least.height() &&
-            size.width() * size.height() > best.width() * best.height()) {
-            best = placedIn(side, space, main, size);
+        if (size.width() >= least.width() && size.height() >= least.height()) {
+            return placedIn(side, space, main, size);
         }
-    }
-    if (!best.isEmpty()) {
-        return best;
     }
     // No side has room: the available area, against its edge farther from
     // the main window's middle.
