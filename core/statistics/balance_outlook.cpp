@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/machine/game_composition.h"
-#include "core/machine/machine_state.h"
+#include "core/machine/money.h"
 #include "core/statistics/expectations.h"
 
 namespace karamerio {
@@ -75,7 +74,7 @@ BalanceOutlook outlookOf(const JackpotLaw& law, std::int64_t ballsBooked) {
     // Ahead once the jackpots have paid more than the games booked.
     const std::int64_t enough = ballsBooked >= 0 ? ballsBooked / kBallsPerJackpot + 1 : 0;
     o.chanceAhead = law.atLeast(enough);
-    o.mean = 2.5 * (kBallsPerJackpot * law.mean() - static_cast<double>(ballsBooked));
+    o.mean = kBalancePerBall * (kBallsPerJackpot * law.mean() - static_cast<double>(ballsBooked));
     if (ballsBooked % 2 != 0) {
         // An odd count of balls is never zero, and the counter drops its
         // half towards zero: down when ahead, up when behind.

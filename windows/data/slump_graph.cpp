@@ -50,7 +50,7 @@ SlumpGraph::Scale SlumpGraph::scale() const {
     }
     if (store.games() == 0) {
         // A fresh run: zero in the middle, a jackpot's worth either side.
-        high = std::max(high, 10000.0);
+        high = std::max(high, kBalancePerJackpot);
         low = -high;
     }
     if (high - low < 100) {
