@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/machine/money.h"
 #include "core/statistics/run_statistics.h"
 
 namespace karamerio {
