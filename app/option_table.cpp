@@ -196,7 +196,13 @@ std::string manualPage(const std::string& version, const std::string& date) {
            "takes to play those games; jackpots (当たり回数); reaches (リーチ回数, jackpots "
            "included); balls held (持ち玉); balance (収支); games_since_jackpot (はまり回数, "
            "the counter as the window shows it); longest_drought (最大はまり回数, the highest "
-           "value that counter reached); and with \\fB\\-\\-history\\fR the history lines. "
+           "value that counter reached); expected, what the law of the jackpot count (binomial "
+           "at 1/D a game) gives for the run's games: balance_mean, the expected balance, "
+           "balance_low and balance_high, the central 95 % range of the balance (its 2.5 and "
+           "97.5 % points), and chance_ahead, the chance that the balance is above zero (in the "
+           "csv columns expected_balance_mean, expected_balance_low, expected_balance_high and "
+           "expected_chance_ahead; in the text report the block 期待値); and with "
+           "\\fB\\-\\-history\\fR the history lines. "
            "With more than one run it adds the mean, the standard deviation and the 5, 50 and "
            "95 % points of the final balance and the share of runs that end ahead.\n"
            ".PP\n"
@@ -225,7 +231,10 @@ std::string manualPage(const std::string& version, const std::string& date) {
            "plays the same games in the window.\n"
            ".TP\n.B karamerio \\-\\-simulate 100000 \\-\\-runs 1000 \\-\\-format csv\n"
            "A thousand runs of 100000 games on all cores, one CSV line each.\n"
-           ".SH FILES\nNone: the program reads and writes no files.\n";
+           ".SH FILES\nThe program reads no files of its own and writes only what the user asks "
+           "for: the PNG file chosen in the data window's 画像を保存 dialog. Qt's file dialog "
+           "remembers the folder it last showed in the user's Qt configuration, "
+           "\\fI~/.config/QtProject.conf\\fR.\n";
     return out.str();
 }
 

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
+#include <map>
 #include <string>
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
+#include "core/statistics/balance_outlook.h"
 
 namespace karamerio {
 
@@ -32,6 +35,24 @@ constexpr std::array<Field, 8> kFields = {{
 constexpr const char* kSeedCaption = "シード";
 constexpr const char* kHistoryCaption = "当たり履歴";
 constexpr const char* kPartialNote = "中断: 途中までの結果です";
+
+// What the exact law of the jackpot count says about a run's balance after
+// its games, the same figures as the data window's; computed once for each
+// number of games the runs played.
+class Expectations {
+public:
+    explicit Expectations(const MachineSettings& settings) : settings_(settings) {}
+    const BalanceOutlook& of(std::int64_t games) {
+        const auto it = known_.find(games);
+        return it != known_.end()
+                   ? it->second
+                   : known_.emplace(games, outlookOf(settings_, games)).first->second;
+    }
+
+private:
+    MachineSettings settings_;
+    std::map<std::int64_t, BalanceOutlook> known_;
+};
 
 BalanceDistribution distributionOf(const std::vector<RunResult>& results) {
     std::vector<std::int64_t> balances;
@@ -84,6 +105,15 @@ std::string jsonString(std::string_view text) {
     return out + '"';
 }
 
+// The expected block of the text report, under its own heading.
+void writeExpectedText(std::ostream& out, const BalanceOutlook& expected, std::int64_t games,
+                       const std::function<void(std::string_view, const std::string&)>& line) {
+    out << '\n' << "期待値（" << games << " ゲーム）" << '\n';
+    line("収支の期待値", realText(expected.mean));
+    line("収支の95%範囲", std::to_string(expected.low) + " .. " + std::to_string(expected.high));
+    line("プラス収支の確率", realText(100.0 * expected.chanceAhead, 2) + "%");
+}
+
 void writeText(std::ostream& out, const SimulationRequest& request,
                const std::vector<RunResult>& results) {
     constexpr std::size_t kCaptionWidth = 18;
@@ -102,6 +132,7 @@ void writeText(std::ostream& out, const SimulationRequest& request,
         for (const Field& field : kFields) {
             line(field.caption, std::to_string(run.*field.value));
         }
+        writeExpectedText(out, outlookOf(request.settings, run.games), run.games, line);
     } else {
         // One row a run, each column as wide as its caption or its values.
         std::vector<std::size_t> widths;
@@ -132,6 +163,7 @@ void writeText(std::ostream& out, const SimulationRequest& request,
             out << (run.partial ? "  *" : "") << '\n';
         }
 
+        writeExpectedText(out, outlookOf(request.settings, request.games), request.games, line);
         const BalanceDistribution d = distributionOf(results);
         out << '\n' << "収支の分布（" << d.runs << " 回）" << '\n';
         line("平均", realText(d.mean));
@@ -159,11 +191,15 @@ void writeText(std::ostream& out, const SimulationRequest& request,
     }
 }
 
-void writeJsonRun(std::ostream& out, const RunResult& run, bool history) {
+void writeJsonRun(std::ostream& out, const RunResult& run, bool history,
+                  const BalanceOutlook& expected) {
     out << "{\"seed\":" << run.seed;
     for (const Field& field : kFields) {
         out << ",\"" << field.key << "\":" << run.*field.value;
     }
+    out << ",\"expected\":{\"balance_mean\":" << realText(expected.mean, 3)
+        << ",\"balance_low\":" << expected.low << ",\"balance_high\":" << expected.high
+        << ",\"chance_ahead\":" << realText(expected.chanceAhead, 6) << '}';
     out << ",\"partial\":" << (run.partial ? "true" : "false");
     if (history) {
         out << ",\"history\":[";
@@ -181,9 +217,10 @@ void writeJson(std::ostream& out, const SimulationRequest& request,
         << ",\"reach\":" << reachSliderValue(request.settings.reachProbability)
         << ",\"efficiency\":" << efficiencyText(request.settings) << "},\"games\":" << request.games
         << ",\"runs\":[";
+    Expectations expectations(request.settings);
     for (std::size_t i = 0; i < results.size(); ++i) {
         out << (i > 0 ? "," : "");
-        writeJsonRun(out, results[i], request.history);
+        writeJsonRun(out, results[i], request.history, expectations.of(results[i].games));
     }
     out << ']';
     if (results.size() > 1) {
@@ -204,12 +241,18 @@ void writeCsv(std::ostream& out, const SimulationRequest& request,
     for (const Field& field : kFields) {
         out << ',' << field.key;
     }
-    out << ",partial" << (request.history ? ",history" : "") << '\n';
+    out << ",expected_balance_mean,expected_balance_low,expected_balance_high,"
+           "expected_chance_ahead,partial"
+        << (request.history ? ",history" : "") << '\n';
+    Expectations expectations(request.settings);
     for (const RunResult& run : results) {
         out << run.seed;
         for (const Field& field : kFields) {
             out << ',' << run.*field.value;
         }
+        const BalanceOutlook& expected = expectations.of(run.games);
+        out << ',' << realText(expected.mean, 3) << ',' << expected.low << ',' << expected.high
+            << ',' << realText(expected.chanceAhead, 6);
         out << ',' << (run.partial ? 1 : 0);
         if (request.history) {
             // The lines hold spaces and brackets, never a quote or ';'.
