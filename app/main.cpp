@@ -10,6 +10,7 @@
 #include "app/option_table.h"
 #include "app/simulate_command.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 #include "windows/main/display_connection.h"
 #include "windows/main/termination.h"
 
@@ -46,6 +47,8 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::quitOnTerminationSignals();
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
     const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);

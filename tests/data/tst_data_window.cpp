@@ -12,6 +12,7 @@
 
 #include <QFileDialog>
 #include <QFileSystemModel>
+#include <QMessageBox>
 #include <QTreeView>
 
 #include <atomic>
@@ -24,6 +25,7 @@
 #include "core/statistics/run_statistics.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 #include "windows/data/chart_axes.h"
 #include "windows/data/data_window.h"
 #include "windows/data/drought_chart.h"
@@ -128,6 +130,7 @@ private Q_SLOTS:
     void placedBesideTheMainWindow_data();
     void placedBesideTheMainWindow();
     void saveDialogReadsNothingItLists();
+    void qtDialogsSpeakJapanese();
 };
 
 void TestDataWindow::initTestCase() {
@@ -646,6 +649,27 @@ void TestDataWindow::saveDialogReadsNothingItLists() {
     }
     done = true;
     watchdog.join();
+}
+
+// Qt's own texts in the save dialog and in a message box, in Japanese.
+void TestDataWindow::qtDialogsSpeakJapanese() {
+    QVERIFY(installQtTranslations());
+    std::unique_ptr<QFileDialog> dialog(makeSaveDialog(nullptr, QStringLiteral("画像を保存"),
+                                                       QStringLiteral("slump.png"),
+                                                       QStringLiteral("PNG (*.png)")));
+    QStringList texts;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY2(texts.contains(QStringLiteral("保存(&S)")) &&
+                 texts.contains(QStringLiteral("キャンセル")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("カラメリオのデータ"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 QTEST_MAIN(TestDataWindow)
