@@ -7,6 +7,10 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
+    # the binomial law of the jackpot count, for the data window and --simulate
+    libboost-math-dev
+    # Qt's own Japanese texts, for its file dialog and message boxes
+    qt6-translations-l10n
     # Qt's Wayland platform, for Wayland sessions (and the Wayland test)
     qt6-wayland
     # msgfmt, which merges the Japanese texts into the desktop files
