@@ -46,7 +46,8 @@ fail() {
     exit 1
 }
 
-Xvfb -displayfd 4 -screen 0 1024x768x24 -nolisten tcp 4>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
+# KARAMERIO_XVFB_SCREEN gives another screen size (default 1024x768x24).
+Xvfb -displayfd 4 -screen 0 "${KARAMERIO_XVFB_SCREEN:-1024x768x24}" -nolisten tcp 4>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
 xvfb=$!
 for _ in $(seq 200); do
     [ -s "$workdir/display" ] && break
