@@ -100,14 +100,27 @@ double droughtChance(std::span<const JackpotStretch> stretches, std::int64_t len
     if (length <= 1) {
         return stretches.empty() ? 0.0 : 1.0;
     }
+    // Neighbouring stretches at one probability are one stretch: a run of
+    // misses across their boundary counts as it should.
+    std::vector<JackpotStretch> joined;
+    for (const JackpotStretch& s : stretches) {
+        if (s.games <= 0) {
+            continue;
+        }
+        if (!joined.empty() && joined.back().probability == s.probability) {
+            joined.back().games += s.games;
+        } else {
+            joined.push_back(s);
+        }
+    }
     // The games before the last one.
     std::int64_t left = -1;
-    for (const JackpotStretch& s : stretches) {
-        left += std::max<std::int64_t>(0, s.games);
+    for (const JackpotStretch& s : joined) {
+        left += s.games;
     }
     double none = 1;
-    for (const JackpotStretch& s : stretches) {
-        const std::int64_t m = std::min(std::max<std::int64_t>(0, s.games), left);
+    for (const JackpotStretch& s : joined) {
+        const std::int64_t m = std::min(s.games, left);
         left -= m;
         if (m > 0) {
             none *= noRun(m, length - 1, s.probability);
@@ -132,8 +145,15 @@ const std::vector<BandPoint>& BalanceBand::points(const ExpectationLedger& ledge
         wanted.push_back(g);
     }
     wanted.push_back(games);
+    // The changes of settings, where the lines bend: those at least a step
+    // from the one before (closer ones bend within a step of the grid).
+    std::int64_t lastChange = 0;
     for (std::size_t i = 1; i < ledger.stretchCount(); ++i) {
-        wanted.push_back(ledger.stretchStart(i));
+        const std::int64_t change = ledger.stretchStart(i);
+        if (change - lastChange >= step) {
+            wanted.push_back(change);
+            lastChange = change;
+        }
     }
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());

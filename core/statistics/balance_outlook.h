@@ -47,9 +47,9 @@ double droughtChance(std::span<const JackpotStretch> stretches, std::int64_t len
 
 // The expected balance and its central 95 % range over a run, for the slump
 // graph: exact values at whole games (every game while the run is short,
-// else at most kSamples steps of a power-of-two number of games, at every
-// change of settings and at the last game). The lines between them are
-// straight. A point once computed is kept while the run's record keeps its
+// else at most kSamples steps of a power-of-two number of games, at the
+// changes of settings at least a step apart and at the last game). The
+// lines between them are straight. A point once computed is kept while the run's record keeps its
 // stretches, so a refresh computes only the points that are new.
 struct BandPoint {
     std::int64_t game = 0;

@@ -167,6 +167,11 @@ void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry
         case Mark::Bar:
             painter.fillRect(sample, it->colour);
             break;
+        case Mark::Tick:
+            painter.setPen(QPen(it->colour, 1));
+            painter.drawLine(QPointF(sample.center().x(), y - 4),
+                             QPointF(sample.center().x(), y + 3));
+            break;
         case Mark::Dot:
             painter.setPen(Qt::NoPen);
             painter.setBrush(it->colour);

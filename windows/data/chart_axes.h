@@ -75,7 +75,7 @@ void drawAxisTitles(QPainter& painter, const QRectF& plot, const QString& xTitle
 
 // A legend on the top line, ending at the plot's right edge: a sample of
 // each entry's mark, then its text.
-enum class Mark { Line, DashedLine, Area, Dot, Bar };
+enum class Mark { Line, DashedLine, Area, Dot, Tick, Bar };
 struct LegendEntry {
     Mark mark;
     QColor colour;

@@ -50,6 +50,7 @@ DroughtChart::Range DroughtChart::range() const {
     last = std::max(last,
                     DroughtHistogram::binOf(std::max<std::int64_t>(1, statistics_.openDrought())));
     Range r;
+    r.plot = plotRect();
     r.bins = std::min(DroughtHistogram::kBinCount, last + 1);
     double most = 1;
     for (std::size_t b = 0; b < r.bins; ++b) {
@@ -63,13 +64,13 @@ DroughtChart::Range DroughtChart::range() const {
 }
 
 double DroughtChart::xOf(double games, const Range& r) const {
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const double end = std::log(static_cast<double>(DroughtHistogram::lowerEdge(r.bins)));
     return plot.left() + plot.width() * std::log(std::max(1.0, games)) / end;
 }
 
 double DroughtChart::yOf(double height, const Range& r) const {
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     return plot.bottom() - plot.height() * height / r.top;
 }
 
@@ -78,7 +79,7 @@ QRectF DroughtChart::barRect(std::size_t bin, const Range& r) const {
     if (bin >= r.bins || count == 0) {
         return {};
     }
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const double left = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin)), r);
     const double right = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin + 1)), r);
     const double top = yOf(shownHeight(bin, static_cast<double>(count)), r);
@@ -104,7 +105,7 @@ void DroughtChart::paintEvent(QPaintEvent*) {
 }
 
 void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     chart::drawHorizontalGrid(painter, plot, r.ticks, [&](double v) { return yOf(v, r); });
     // Decades labelled, and 2 and 5 times them as minor ticks.
     const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
@@ -128,7 +129,7 @@ void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
 
 void DroughtChart::paint(QPainter& painter) const {
     const Range r = range();
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const QFontMetricsF metrics(font());
     painter.fillRect(rect(), chart::kBackground);
     painter.setFont(font());

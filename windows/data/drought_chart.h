@@ -48,6 +48,7 @@ protected:
 
 private:
     struct Range {
+        QRectF plot;
         std::size_t bins = 1; // bins shown, from the first
         double top = 1;       // the height at the top of the plot
         QVector<double> ticks;

@@ -79,7 +79,13 @@ void SlumpGraph::paint(QPainter& painter) const {
     painter.setFont(font());
     paintAxes(painter, s);
     paintBand(painter, s);
-    paintBalance(painter, s);
+    const bool dots = paintBalance(painter, s);
+    chart::drawLegend(painter, s.plot,
+                      {{chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
+                       {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
+                       {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
+                       {dots ? chart::Mark::Dot : chart::Mark::Tick, chart::kJackpot,
+                        QStringLiteral("大当たり")}});
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(s.plot);
@@ -91,11 +97,6 @@ void SlumpGraph::paintAxes(QPainter& painter, const Scale& s) const {
     chart::drawVerticalGrid(painter, s.plot, s.gameTicks, [&](double g) { return s.at(g, 0).x(); });
     chart::drawAxisTitles(painter, s.plot, QStringLiteral("総回転数（ゲーム）"),
                           QStringLiteral("収支（円）"));
-    chart::drawLegend(painter, s.plot,
-                      {{chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
-                       {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
-                       {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
-                       {chart::Mark::Dot, chart::kJackpot, QStringLiteral("大当たり")}});
 }
 
 // The expected balance and its range at their points, joined by straight
@@ -128,7 +129,7 @@ void SlumpGraph::paintBand(QPainter& painter, const Scale& s) const {
 // device pixel column are drawn as one: the range of them all, then the
 // last; so a paint costs at most a few segments a column however many games
 // the run has.
-void SlumpGraph::paintBalance(QPainter& painter, const Scale& s) const {
+bool SlumpGraph::paintBalance(QPainter& painter, const Scale& s) const {
     const SlumpStore& store = statistics_.slump();
     const double dpr = devicePixelRatioF();
     const auto columnOf = [&](std::size_t bucket) {
@@ -186,6 +187,7 @@ void SlumpGraph::paintBalance(QPainter& painter, const Scale& s) const {
     painter.drawLines(ranges);
     painter.drawPolyline(line);
     painter.restore();
+    return jackpots.size() <= kMostDots;
 }
 
 QString SlumpGraph::summary() const {

@@ -54,7 +54,8 @@ protected:
 private:
     void paintBand(QPainter& painter, const Scale& s) const;
     void paintAxes(QPainter& painter, const Scale& s) const;
-    void paintBalance(QPainter& painter, const Scale& s) const;
+    // Draws the balance and its jackpots; true when they are dots.
+    bool paintBalance(QPainter& painter, const Scale& s) const;
 
     const RunStatistics& statistics_;
     mutable BalanceBand band_;
