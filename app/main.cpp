@@ -13,6 +13,7 @@
 #include "app/standard_output.h"
 #include "app/termination.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 
 namespace {
 
@@ -61,6 +62,8 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::quitOnTerminationSignals();
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
     const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);

@@ -21,6 +21,10 @@ esac
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
+    # the binomial law of the jackpot count, for the data window and --simulate
+    libboost-math-dev
+    # Qt's own Japanese texts, for its file dialog and message boxes
+    qt6-translations-l10n
     # Qt's Wayland platform, so that the program runs natively in a Wayland
     # session (and for the Wayland tests)
     qt6-wayland

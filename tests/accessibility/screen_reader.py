@@ -461,9 +461,11 @@ def check_presses_back_to_back(sender, app, frame, commands, counters, program,
 # ---- the data window
 
 DATA_TITLE = "カラメリオのデータ"
-# The captions the statistics lines open with, in their order.
-STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "リーチ: ", "出玉率: ", "収支: ", "最長はまり: ",
-                       "速さ: ")
+# The labels the statistics' values are read with ("label: value"), in their
+# order.
+STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "当たりの 95 % 区間: ", "リーチ: ", "出玉率: ",
+                       "収支: ", "収支の期待値: ", "収支の 95 % の範囲: ", "プラス収支の確率: ",
+                       "この収支以上の確率: ", "最長はまり: ", "このはまり以上の確率: ", "速さ: ")
 
 
 def data_window(app, program):
@@ -485,13 +487,14 @@ def statistics_lines(window):
 def statistics_games(window):
     for line in statistics_lines(window):
         if line.startswith("ゲーム数: "):
-            return int(line[len("ゲーム数: "):].replace(",", ""))
+            return int(line[len("ゲーム数: "):].split(" ")[0].replace(",", ""))
     return None
 
 
 def check_data_window(window, counters, program):
     lines = statistics_lines(window)
-    check([next(c for c in STATISTICS_CAPTIONS if line.startswith(c)) for line in lines]
+    # The longest label that opens each line ("収支: " opens "収支の…" too).
+    check([max((c for c in STATISTICS_CAPTIONS if line.startswith(c)), key=len) for line in lines]
           == list(STATISTICS_CAPTIONS), "the data window's statistics read %s" % lines)
     note("statistics: %s" % lines)
     first = statistics_games(window)

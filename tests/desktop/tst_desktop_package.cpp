@@ -177,10 +177,11 @@ void TestPackage::dependencies() {
     const QStringList names = dependencyNames(depends);
     // The libraries the program links, as dpkg-shlibdeps found them, and
     // what it loads at run time: the platform plugins and the fonts it maps
-    // its Japanese faces to.
+    // its Japanese faces to, and Qt's Japanese texts.
     for (const char* package :
          {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libxcb1", "libc6", "libstdc++6",
-          "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho"}) {
+          "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho",
+          "qt6-translations-l10n"}) {
         QVERIFY2(names.contains(QLatin1String(package)),
                  qPrintable(QStringLiteral("%1 missing from Depends: %2")
                                 .arg(QLatin1String(package), depends)));
