@@ -159,10 +159,13 @@ openbox)
     ;;
 fluxbox)
     # Its own settings file (the defaults), no toolbar or slit to take
-    # screen space from the windows.
+    # screen space from the windows. No wallpaper: the default style's
+    # picture needs a program to set it, and without one fluxbox opens a
+    # message window of its own (xmessage) that takes the focus.
     mkdir -p "$wmhome/.fluxbox"
     printf '%s\n' 'session.screen0.toolbar.visible: false' 'session.screen0.slit.autoHide: true' \
-        >"$wmhome/.fluxbox/init"
+        "session.styleOverlay: $wmhome/.fluxbox/overlay" >"$wmhome/.fluxbox/init"
+    printf '%s\n' 'background: none' >"$wmhome/.fluxbox/overlay"
     "${wm_env[@]}" fluxbox -rc "$wmhome/.fluxbox/init" >"$workdir/wm.log" 2>&1 &
     ;;
 kwin_x11)

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 
 #include "tests/support/fixed_size.h"
@@ -32,6 +33,7 @@ private Q_SLOTS:
     void maximisedWindowReturnsToWhereItWas();
     void minimisingShortensTheCaptionForGood();
     void gamesGoOnWhileMinimised();
+    void nothingButTheProgramOnTheDesktop();
 };
 
 namespace {
@@ -328,6 +330,27 @@ void TestForm1X11::gamesGoOnWhileMinimised() {
     // Restored, the counters include the games played meanwhile.
     QTRY_VERIFY(valueLabel(form, 0)->text() != QStringLiteral("0"));
     QTRY_VERIFY(valueLabel(form, 0)->text().trimmed().toLongLong() >= before + 2);
+}
+
+// The window manager of the test's desktop opens no window of its own (a
+// message of a missing wallpaper tool, say) that would take the focus from
+// the program or stand over it: the manager's list of the windows it
+// manages holds the program's window alone, and it is the active one.
+void TestForm1X11::nothingButTheProgramOnTheDesktop() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTRY_VERIFY(form.isActiveWindow());
+    const QString ours = QStringLiteral("0x%1").arg(form.winId(), 0, 16);
+    QString clients;
+    QTRY_VERIFY((clients = run(QStringLiteral("xprop"),
+                               {QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}))
+                    .contains(ours));
+    static const QRegularExpression window(QStringLiteral("0x[0-9a-f]+"));
+    for (const QRegularExpressionMatch& match : window.globalMatch(clients)) {
+        QVERIFY2(match.captured() == ours, qPrintable(clients));
+    }
+    QVERIFY(form.isActiveWindow());
 }
 
 QTEST_MAIN(TestForm1X11)
