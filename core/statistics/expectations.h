@@ -62,6 +62,8 @@ public:
     std::int64_t stretchStart(std::size_t index) const { return stretches_[index].firstGame; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;

@@ -53,6 +53,8 @@ public:
     void record(const PlayedGame& game);
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     static constexpr std::int64_t kBallsPaid = 4000;
 
     SlumpStore slump_;

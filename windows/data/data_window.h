@@ -43,6 +43,12 @@ public:
     void refresh();
     // The slump graph as a PNG file; false when it could not be written.
     bool saveGraph(const QString& path) const;
+    // The balance record as CSV, one row a bucket; false when it could not
+    // be written.
+    bool exportCsv(const QString& path) const;
+    // Whether 記録を保存 is offered: only a run of the program's own
+    // generator can be kept.
+    void setRunSaving(bool possible);
 
     SlumpGraph* slumpGraph() const { return graph_; }
     DroughtChart* droughtChart() const { return chart_; }
@@ -51,6 +57,8 @@ public:
 Q_SIGNALS:
     void pauseToggled();
     void resetRequested();
+    // 記録を保存 chose where the run goes; the machine's owner writes it.
+    void saveRunRequested(const QString& path);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -61,6 +69,8 @@ private:
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
+    void chooseAndSaveRun();
+    void chooseAndExportCsv();
     double gamesPerHour();
 
     const RunStatistics& statistics_;
@@ -69,6 +79,7 @@ private:
     DroughtChart* chart_ = nullptr;
     std::array<QLabel*, kStatisticsLineCount> lines_{};
     QPushButton* pauseButton_ = nullptr;
+    QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     bool paused_ = false;
 

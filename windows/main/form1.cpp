@@ -66,7 +66,7 @@ QString fromUtf8(std::string_view text) {
 
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
-      statistics_(std::make_unique<RunStatistics>()) {
+      generator_(dynamic_cast<MersenneUniform*>(random_)), statistics_(std::make_unique<RunStatistics>()) {
     createControls();
     createShortcuts();
     closeRequest_ = std::make_unique<CloseRequestFilter>(*this, [this] { endProgram(); });
@@ -246,6 +246,7 @@ void Form1::Timer1_Timer() {
     const std::int64_t games = machine_.state.totalGames;
     runTick(machine_, *random_, *this);
     if (machine_.state.totalGames != games) {
+        frames_ += machine_.state.frameCount;
         // The one thing the data window costs on the machine's path, open
         // or not: an O(1) record of the game just composed.
         statistics_->gameComposed(machine_.state, machine_.settings);
@@ -353,6 +354,8 @@ void Form1::menu_dat_Click() {
         data_->setPaused(isPaused());
         connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
+        data_->setRunSaving(generator_ != nullptr);
+        connect(data_.get(), &DataWindow::saveRunRequested, this, &Form1::saveRunTo);
     }
     if (data_->isMinimized()) {
         data_->showNormal();
@@ -372,6 +375,7 @@ void Form1::togglePause() {
 void Form1::startFreshRun() {
     karamerio::startFreshRun(machine_, *this);
     statistics_->clear();
+    frames_ = 0; // the next tick composes, with no empty frame before it
     clearHistory();
     // The counters read as at start-up until the next game publishes them.
     for (QLabel* value : Label2) {
