@@ -155,7 +155,32 @@ ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
         }
     }
     line.history = parser.isSet(options[HistoryOption]);
+    line.saveFile = parser.value(options[SaveOption]);
+    line.resumeFile = parser.value(options[ResumeOption]);
+    line.recordFile = parser.value(options[RecordOption]);
     if (!error.empty()) {
+        return parsed;
+    }
+    for (const OptionId id : {SaveOption, ResumeOption, RecordOption}) {
+        if (parser.isSet(options[id]) && parser.value(options[id]).isEmpty()) {
+            error = dashed(kOptions[id]) + " takes a file name, not an empty one";
+            return parsed;
+        }
+    }
+    if (line.seed && !line.resumeFile.isEmpty()) {
+        error = "--seed cannot be used with --resume: the run goes on from its own generator";
+        return parsed;
+    }
+    if (!line.saveFile.isEmpty() && line.runs > 1) {
+        error = "--save keeps one run, so it cannot be used with --runs";
+        return parsed;
+    }
+    if (!line.resumeFile.isEmpty() && line.runs > 1) {
+        error = "--resume goes on with one run, so it cannot be used with --runs";
+        return parsed;
+    }
+    if (!line.recordFile.isEmpty() && line.mode == CommandLine::Mode::Simulate) {
+        error = "--record keeps the window's run; with --simulate use --save";
         return parsed;
     }
 

@@ -42,6 +42,20 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
      "object) or csv (a header line and one line per run)."},
     {"history", 0, nullptr, 0, 0, true, "add the jackpot history lines to the report",
      "Adds each run's jackpot history, the lines exactly as the window's list shows them."},
+    {"save", 0, "FILE", 0, 0, true, "keep the run in the run file FILE after its last game",
+     "Keeps the run in the run file FILE once its last game has been played (one run only): "
+     "the settings, the machine with its generator, the counters, the whole jackpot history "
+     "and the data window's record. --resume goes on with it, in the window or in --simulate."},
+    {"resume", 0, "FILE", 0, 0, false, "go on with the run kept in the run file FILE",
+     "Goes on with the run kept in FILE, exactly as if it had never stopped: the window opens "
+     "on the frame it stood on, or --simulate plays GAMES more games and reports the whole run "
+     "since it started. The run keeps its own seed, so --seed is refused; settings options "
+     "change the settings from then on, as confirming the settings dialog would. A file that "
+     "is not a good run file is refused with one line and status 1; it is only read."},
+    {"record", 0, "FILE", 0, 0, false, "keep the window's run in FILE, at most 10 s behind",
+     "Keeps the window's run in the run file FILE: written as the window opens, at most ten "
+     "seconds behind the run while it plays, and once more when the program ends by 終了, the "
+     "close box, Ctrl+Q or a signal. With --resume FILE the same file goes on growing."},
     {"help", 'h', nullptr, 0, 0, false, "show this help and exit",
      "Prints a summary of the options and exits; needs no display."},
     {"version", 'v', nullptr, 0, 0, false, "show the version and exit",
@@ -70,9 +84,11 @@ const char* const kToolkitOptionsNote =
     "-display :1 or -style Fusion.";
 
 const std::array<const char*, 4> kUsageLines = {{
-    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]",
-    "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E]\n"
-    "          [--runs R] [--jobs J] [--format text|json|csv] [--history]",
+    "karamerio [--seed N | --resume FILE] [--record FILE] [--jackpot D] [--reach M]\n"
+    "          [--efficiency E] [--speed S]",
+    "karamerio --simulate GAMES [--seed N | --resume FILE] [--save FILE] [--jackpot D]\n"
+    "          [--reach M] [--efficiency E] [--runs R] [--jobs J] [--format text|json|csv]\n"
+    "          [--history]",
     "karamerio --help",
     "karamerio --version",
 }};
@@ -207,7 +223,8 @@ std::string manualPage(const std::string& version, const std::string& date) {
            ".SH EXIT STATUS\n"
            ".TP\n0\nThe window was closed, or the report was written.\n"
            ".TP\n1\nThe window cannot open: no display is set or reachable, or Qt's platform "
-           "plugin is missing. One line on standard error says which.\n"
+           "plugin is missing; or a run file cannot be read, kept or written. One line on "
+           "standard error says which.\n"
            ".TP\n2\nA bad command line: one line on standard error names the option and the "
            "values it takes.\n"
            ".TP\n130, 143, 129\nA simulation was stopped by SIGINT (Ctrl+C), SIGTERM or "
@@ -225,7 +242,27 @@ std::string manualPage(const std::string& version, const std::string& date) {
            "plays the same games in the window.\n"
            ".TP\n.B karamerio \\-\\-simulate 100000 \\-\\-runs 1000 \\-\\-format csv\n"
            "A thousand runs of 100000 games on all cores, one CSV line each.\n"
-           ".SH FILES\nNone: the program reads and writes no files.\n";
+           ".SH FILES\n"
+           "Without \\fB\\-\\-save\\fR, \\fB\\-\\-resume\\fR and \\fB\\-\\-record\\fR and "
+           "the data window's commands the program reads and writes no files. Those read or "
+           "write only the files they are given or the user picks:\n"
+           ".TP\n.I run file\n"
+           "A saved run (\\fB\\-\\-save\\fR, \\fB\\-\\-record\\fR, 記録を保存; read by "
+           "\\fB\\-\\-resume\\fR): binary, little\\-endian. The eight bytes 89 4B 52 4D 0D 0A "
+           "1A 0A, the format's version (32 bits, now 1), the length of what follows (64 bits), "
+           "the sections SETS (seed, settings, frame interval, frames), MACH (the machine's "
+           "state with its frame script), FACE (the strokes' colours and the face), RAND (the "
+           "Mersenne Twister's state), SHOW (the six counters shown), HIST (the jackpot history, "
+           "a line as games \\(mu 10 + digit in 7\\-bit groups) and RECD (the data window's "
+           "record), each a four\\-letter tag, a 64\\-bit length and its content, then the CRC\\-32 "
+           "of everything before it. It is written to a new file in the same folder, flushed to "
+           "the disk and renamed over the old one, so a crash leaves the old file or the new "
+           "one. A file that is empty, truncated, damaged, of a newer version or whose numbers "
+           "contradict each other is refused and left as it is; nothing in it is executed or "
+           "used as a file name.\n"
+           ".TP\n.I CSV file\n"
+           "CSV に書き出す in the data window: a header line, then one line a bucket of games: "
+           "first_game, last_game, min_balance, max_balance, last_balance, jackpots.\n";
     return out.str();
 }
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
@@ -11,7 +13,9 @@
 #include <unistd.h>
 
 #include "core/machine/uniform_source.h"
+#include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
+#include "windows/common/run_file_io.h"
 
 namespace karamerio {
 
@@ -54,9 +58,91 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+void clearProgress(bool terminal) {
+    if (terminal) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+}
+
+void fileProblem(const QString& path, const std::string& problem) {
+    std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
+}
+
+// One run kept whole: started here or gone on with from --resume, and kept
+// with --save. The report covers the run since it started.
+int runKeptSimulation(const CommandLine& line) {
+    auto run = std::make_unique<SavedRun>();
+    if (!line.resumeFile.isEmpty()) {
+        RunFileRead read = readRunFile(line.resumeFile);
+        if (!read.ok()) {
+            fileProblem(line.resumeFile, read.problem());
+            return 1;
+        }
+        run = std::move(read.run);
+        // A new stretch of settings from here, as a confirmed dialog starts one.
+        applySettings(line, run->settings);
+    } else {
+        MachineSettings settings;
+        setDefaultSettings(settings);
+        applySettings(line, settings);
+        startRun(*run, settings, line.seed.value_or(clockSeed()));
+    }
+    if (line.speed) {
+        run->frameInterval = run->settings.speedInterval;
+    }
+    const std::int64_t gamesBefore = run->state.totalGames;
+
+    catchStopSignals();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::atomic<std::int64_t> done{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    RunResult result;
+    std::thread player([&] {
+        RunResult played = continueRun(*run, line.games, line.history, &stopRequested, &done);
+        const std::lock_guard lock(mutex);
+        result = std::move(played);
+        finished = true;
+        ended.notify_all();
+    });
+    {
+        const ProgressLine progress;
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
+            if (terminal) {
+                progress(done.load(), line.games);
+            }
+        }
+    }
+    player.join();
+    clearProgress(terminal);
+
+    if (!line.saveFile.isEmpty()) {
+        const RunFileWrite written = writeRunFile(line.saveFile, *run);
+        if (!written.ok()) {
+            fileProblem(line.saveFile, written.problem);
+            return 1;
+        }
+    }
+    SimulationRequest request;
+    request.settings = run->settings;
+    request.firstSeed = run->seed;
+    request.games = gamesBefore + line.games;
+    request.runs = 1;
+    request.history = line.history;
+    writeReport(std::cout, line.format, request, {result});
+    std::cout.flush();
+    return result.partial ? 128 + stopSignal.load() : 0;
+}
+
 } // namespace
 
 int runSimulation(const CommandLine& line) {
+    if (!line.saveFile.isEmpty() || !line.resumeFile.isEmpty()) {
+        return runKeptSimulation(line);
+    }
     SimulationRequest request;
     setDefaultSettings(request.settings);
     applySettings(line, request.settings);
@@ -71,10 +157,7 @@ int runSimulation(const CommandLine& line) {
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     const std::vector<RunResult> results = simulate(
         request, &stopRequested, terminal ? ProgressReport(ProgressLine()) : ProgressReport{});
-    if (terminal) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
+    clearProgress(terminal);
     writeReport(std::cout, line.format, request, results);
     std::cout.flush();
     const bool partial = std::any_of(results.begin(), results.end(),

@@ -153,12 +153,18 @@ template <typename Io, typename Settings> void settingsFields(Io& io, Settings& 
 }
 
 template <typename Io, typename State> void stateFields(Io& io, State& state) {
-    for (auto& row : state.frameScript) {
-        for (auto& value : row) {
+    // The script up to the game's last frame: rows beyond it are left from
+    // longer games before and never read again (a reader has them zero).
+    io.i16(state.frameCount);
+    if (state.frameCount < 0 || state.frameCount >= kFrameRows) {
+        io.fail("the game's script is longer than the script's table");
+        return;
+    }
+    for (int frame = 0; frame <= state.frameCount; ++frame) {
+        for (auto& value : state.frameScript[static_cast<std::size_t>(frame)]) {
             io.i16(value);
         }
     }
-    io.i16(state.frameCount);
     io.i16(state.playIndex);
     io.i16(state.scriptFinished);
     io.i16(state.lastOutcome);
@@ -478,7 +484,10 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
 
     ByteReader in(bytes.substr(kHeaderSize, length));
     readSection(in, "SETS", [&](ByteReader& io) { runFields(io, run); });
-    readSection(in, "MACH", [&](ByteReader& io) { stateFields(io, run.state); });
+    readSection(in, "MACH", [&](ByteReader& io) {
+        run.state.frameScript = {};
+        stateFields(io, run.state);
+    });
     readSection(in, "FACE", [&](ByteReader& io) { displayFields(io, run.display); });
     readSection(in, "RAND", [&](ByteReader& io) {
         std::size_t count = 0;

@@ -15,7 +15,7 @@ namespace karamerio {
 //   version  u32      1
 //   length   u64      bytes of the sections that follow
 //   sections          tag (4 ASCII letters), u64 length, content; in
-//                     version 1: SETS MACH FACE RAND SHOW HIST RECD
+//                     version 1: SETS MACH FACE RAND SHOW HIST RECD (below)
 //   checksum u32      CRC-32 (zlib's) of every byte before it
 //
 // A later version keeps the magic, the version, the length and the
