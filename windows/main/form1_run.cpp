@@ -62,9 +62,12 @@ void Form1::resumeRun(const SavedRun& run) {
     frames_ = run.frames;
     *statistics_ = run.record;
     history_->replace(run.history);
+    // Until the first game is composed the counters read as at start-up.
     for (int k = 0; k < kCounterCount; ++k) {
-        Label2[k]->setText(
-            QString::fromStdString(numberText(run.shownCounters[static_cast<std::size_t>(k)])));
+        Label2[k]->setText(run.state.totalGames == 0
+                               ? QStringLiteral("0")
+                               : QString::fromStdString(numberText(
+                                     run.shownCounters[static_cast<std::size_t>(k)])));
     }
     Timer1->setInterval(run.frameInterval);
     face_->update();
