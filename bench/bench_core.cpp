@@ -34,8 +34,10 @@ using Clock = std::chrono::steady_clock;
 using karamerio::testing::uFor;
 
 // A window that is told everything and does nothing with it.
-class NullWindow final : public MachineWindow {
+class NullWindow final : public CounterBoard, public DrumSurface, public WindowShell {
 public:
+    // All three parts of the window a tick talks to.
+    operator MachineWindow() { return {*this, *this, *this}; }
     void setCounterText(Counter, std::string_view) override {}
     void appendHistoryLine(const HistoryEntry&) override {}
     void segmentChanged(Drum, int) override {}

@@ -32,18 +32,18 @@ void checkWindowSize(Machine& machine, WindowShell& shell) {
     machine.resizePending = 0;
 }
 
-void runTick(Machine& machine, UniformSource& random, MachineWindow& window) {
+void runTick(Machine& machine, UniformSource& random, MachineWindow window) {
     if (machine.resizePending != 0) {
-        checkWindowSize(machine, window);
+        checkWindowSize(machine, window.shell);
     }
     MachineState& state = machine.state;
     if (state.scriptFinished == 1) {
-        composeGame(state, machine.settings, random, window);
+        composeGame(state, machine.settings, random, window.board);
     }
     const FrameRow& row = state.frameScript[state.playIndex];
-    if (!window.isMinimised()) {
+    if (!window.shell.isMinimised()) {
         drawDrums(machine.drums, machine.tables, row[LeftDigit], row[MiddlePosition],
-                  row[RightDigit], row[EffectCode], window);
+                  row[RightDigit], row[EffectCode], window.surface);
     }
     // The event loop runs between ticks, so queued repaints and menu input
     // are handled before the next frame without a call of our own here.

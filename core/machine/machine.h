@@ -24,8 +24,13 @@ public:
     virtual void restoreFixedSize() = 0;
 };
 
-// Everything a tick talks to: the counters, the drums and the window.
-class MachineWindow : public CounterBoard, public DrumSurface, public WindowShell {};
+// Everything a tick talks to: the counters, the drums and the window around
+// them. One object may play all three parts.
+struct MachineWindow {
+    CounterBoard& board;
+    DrumSurface& surface;
+    WindowShell& shell;
+};
 
 // The one machine of a run, with its tables and settings. It belongs to the
 // main window and lives as long as it.
@@ -55,6 +60,6 @@ void checkWindowSize(Machine& machine, WindowShell& shell);
 // One timer tick: the size check if one is pending, a new game if the script
 // has been played out, the frame at playIndex drawn unless the window is
 // minimised, then the cursor advanced.
-void runTick(Machine& machine, UniformSource& random, MachineWindow& window);
+void runTick(Machine& machine, UniformSource& random, MachineWindow window);
 
 } // namespace karamerio

@@ -14,8 +14,10 @@ namespace karamerio::testing {
 // Records what composition publishes and what the drums and the window's
 // shell are asked to do, in order; for long runs, with `recordCalls` off,
 // only the texts, the history and the counts.
-class RecordingWindow final : public MachineWindow {
+class RecordingWindow final : public CounterBoard, public DrumSurface, public WindowShell {
 public:
+    // All three parts of the window a tick talks to.
+    operator MachineWindow() { return {*this, *this, *this}; }
     std::array<std::string, kCounterCount> counters{"0", "0", "0", "0", "0", "0"};
     std::vector<std::string> history;
     std::vector<std::string> calls; // "counter", "history", "segment L3", "face", "caption", "size"

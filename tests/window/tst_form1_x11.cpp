@@ -203,7 +203,7 @@ void TestForm1X11::gamesGoOnWhileMinimised() {
     const std::int64_t before = form.machine().state.totalGames;
     // The timer runs on; a second of 1 ms ticks plays a few games.
     QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= before + 3, 10000);
-    QVERIFY(form.pendingRepaint().isEmpty());
+    QVERIFY(form.face()->pendingRepaint().isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメ"));
     form.showNormal();
     QTRY_VERIFY(!form.isMinimized());
