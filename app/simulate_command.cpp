@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
 #include "windows/common/run_file_io.h"

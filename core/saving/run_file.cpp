@@ -2,14 +2,15 @@
 
 #include <zlib.h>
 
-#include "core/drums/start_lottery.h"
-
 #include <array>
 #include <bit>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <sstream>
 #include <vector>
+
+#include "core/drums/start_lottery.h"
 
 namespace karamerio {
 
@@ -26,6 +27,7 @@ public:
     void u8(std::uint8_t value) { bytes.push_back(static_cast<char>(value)); }
     void u32(std::uint32_t value) { little(value, 4); }
     void u64(std::uint64_t value) { little(value, 8); }
+    void i8(std::int8_t value) { u8(static_cast<std::uint8_t>(value)); }
     void i16(std::int16_t value) { little(static_cast<std::uint16_t>(value), 2); }
     void i64(std::int64_t value) { little(static_cast<std::uint64_t>(value), 8); }
     void f32(float value) { u32(std::bit_cast<std::uint32_t>(value)); }
@@ -66,6 +68,9 @@ public:
     void u8(std::uint8_t& value) { value = static_cast<std::uint8_t>(little(1)); }
     void u32(std::uint32_t& value) { value = static_cast<std::uint32_t>(little(4)); }
     void u64(std::uint64_t& value) { value = little(8); }
+    void i8(std::int8_t& value) {
+        value = static_cast<std::int8_t>(static_cast<std::uint8_t>(little(1)));
+    }
     void i16(std::int16_t& value) {
         value = static_cast<std::int16_t>(static_cast<std::uint16_t>(little(2)));
     }
@@ -152,6 +157,17 @@ template <typename Io, typename Settings> void settingsFields(Io& io, Settings& 
     io.i16(settings.speedInterval);
 }
 
+// The latest game's outcome: 0 for none (before the first game of a run).
+void outcomeField(ByteWriter& io, const std::optional<LotteryOutcome>& outcome) {
+    io.i16(outcome ? static_cast<std::int16_t>(*outcome) : std::int16_t{0});
+}
+void outcomeField(ByteReader& io, std::optional<LotteryOutcome>& outcome) {
+    std::int16_t value = 0;
+    io.i16(value);
+    outcome = value == 0 ? std::nullopt
+                         : std::optional<LotteryOutcome>(static_cast<LotteryOutcome>(value));
+}
+
 template <typename Io, typename State> void stateFields(Io& io, State& state) {
     // The script up to the game's last frame: rows beyond it are left from
     // longer games before and never read again (a reader has them zero).
@@ -166,16 +182,16 @@ template <typename Io, typename State> void stateFields(Io& io, State& state) {
         }
     }
     io.i16(state.playIndex);
-    io.i16(state.scriptFinished);
-    io.i16(state.lastOutcome);
+    io.flag(state.scriptFinished);
+    outcomeField(io, state.lastOutcome);
+    settingsFields(io, state.lastSettings);
     io.i64(state.totalGames);
     io.i64(state.jackpotCount);
     io.i64(state.reachCount);
     io.i64(state.ballsHeld);
     io.i64(state.gamesSinceJackpotShown);
-    for (auto& memo : state.historyMemo) {
-        io.i64(memo);
-    }
+    io.i64(state.historyMemo.games);
+    io.i8(state.historyMemo.digit);
     for (auto& steps : state.jackpotStepTable) {
         io.i16(steps);
     }
@@ -281,31 +297,10 @@ struct RecordFields {
         slump(io, record.slump_);
         droughts(io, record.droughts_);
         ledger(io, record.ledger_);
-        io.i64(record.pending_.ballsHeld);
-        io.flag(record.pending_.jackpot);
-        io.flag(record.pending_.reach);
-        settingsFields(io, record.pending_.settings);
-        io.flag(record.hasPending_);
         io.i64(record.jackpots_);
         io.i64(record.reaches_);
         io.i64(record.ballsHeld_);
         io.i64(record.openDrought_);
-    }
-
-    // The game the record holds back must be the one being played: its
-    // balls and outcome are the state's.
-    static bool pendingMatches(const RunStatistics& record, const MachineState& state) {
-        if (record.hasPending_ && !settingsContradiction(record.pending_.settings).empty()) {
-            return false;
-        }
-        if (!record.hasPending_) {
-            return record.games() == state.totalGames;
-        }
-        const bool jackpot =
-            state.lastOutcome == static_cast<std::int16_t>(LotteryOutcome::Jackpot);
-        const bool reach = state.lastOutcome != static_cast<std::int16_t>(LotteryOutcome::Miss);
-        return record.games() + 1 == state.totalGames && record.pending_.jackpot == jackpot &&
-               record.pending_.reach == reach && record.pending_.ballsHeld == state.ballsHeld;
     }
 };
 
@@ -536,9 +531,6 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         return problem(RunFileProblem::Contradiction, in.problem());
     }
     std::string contradiction = contradictionIn(run);
-    if (contradiction.empty() && !RecordFields::pendingMatches(run.record, run.state)) {
-        contradiction = "the data window's record does not hold the game being played";
-    }
     if (!contradiction.empty()) {
         return problem(RunFileProblem::Contradiction, std::move(contradiction));
     }

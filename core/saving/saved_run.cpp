@@ -5,6 +5,7 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
+#include "core/machine/money.h"
 
 namespace karamerio {
 
@@ -78,27 +79,29 @@ std::string stateProblem(const MachineState& state) {
         return "the game's script is longer than any game";
     }
     const int lastFrame = std::max<int>(state.frameCount, 1);
-    if (state.scriptFinished != 0 && state.scriptFinished != 1) {
-        return "the script's end flag is neither set nor clear";
-    }
     if (state.playIndex < 0 || state.playIndex > lastFrame ||
-        (state.scriptFinished == 0 && state.playIndex >= lastFrame)) {
+        (!state.scriptFinished && state.playIndex >= lastFrame)) {
         return "the frame to show is beyond the game's script";
     }
-    if (!inRange(state.lastOutcome, 0, static_cast<int>(LotteryOutcome::Miss))) {
+    const auto& outcome = state.lastOutcome;
+    if (outcome && (*outcome != LotteryOutcome::Jackpot && *outcome != LotteryOutcome::Reach &&
+                    *outcome != LotteryOutcome::Miss)) {
         return "the latest game's outcome is unknown";
     }
     const std::int64_t games = state.totalGames;
     if (!inRange(games, 0, kMostGames)) {
         return "the game count is out of range";
     }
-    if ((games == 0) != (state.lastOutcome == 0)) {
+    if ((games == 0) == outcome.has_value()) {
         return "the latest game's outcome contradicts the game count";
+    }
+    if (outcome && !settingsContradiction(state.lastSettings).empty()) {
+        return "the latest game's settings are not ones the machine can hold";
     }
     if (!inRange(state.jackpotCount, 0, state.reachCount) || state.reachCount > games) {
         return "more jackpots than reaches, or more reaches than games";
     }
-    if (state.lastOutcome == static_cast<int>(LotteryOutcome::Jackpot) && state.jackpotCount == 0) {
+    if (outcome == LotteryOutcome::Jackpot && state.jackpotCount == 0) {
         return "the latest game is a jackpot but the jackpot count is zero";
     }
     if (!inRange(state.ballsHeld, -std::int64_t{kEfficiencySlider.maximum} * games,
@@ -106,11 +109,10 @@ std::string stateProblem(const MachineState& state) {
         return "the balls held are more than the games can have won or lost";
     }
     if (!inRange(state.gamesSinceJackpotShown, 0, games) ||
-        state.historyMemo[1] != state.gamesSinceJackpotShown) {
+        state.historyMemo.games != state.gamesSinceJackpotShown) {
         return "the games since the latest jackpot contradict the game count";
     }
-    if (!inRange(state.historyMemo[0], 0, 9) || state.historyMemo[2] != 0 ||
-        state.historyMemo[3] != 0) {
+    if (!inRange(state.historyMemo.digit, 0, 9)) {
         return "the latest jackpot's digit is not a digit";
     }
     if (state.jackpotStepTable != kJackpotStepTable) {
@@ -136,7 +138,7 @@ std::string displayProblem(const DrumDisplay& display) {
 
 std::string historyProblem(const SavedRun& run) {
     const MachineState& state = run.state;
-    const bool lineDue = historyLineDue(state);
+    const bool lineDue = state.lastOutcome == LotteryOutcome::Jackpot;
     const auto lines = static_cast<std::int64_t>(run.history.size());
     if (lines != state.jackpotCount - (lineDue ? 1 : 0)) {
         return lines > state.jackpotCount ? "more history lines than jackpots"
@@ -177,8 +179,8 @@ std::string boardProblem(const SavedRun& run) {
 std::string recordProblem(const SavedRun& run) {
     const MachineState& state = run.state;
     const RunStatistics& record = run.record;
-    if (!inRange(record.games(), std::max<std::int64_t>(0, state.totalGames - 1),
-                 state.totalGames) ||
+    // Published games only: the one being played is published by the next.
+    if (record.games() != state.totalGames - (state.lastOutcome ? 1 : 0) ||
         !inRange(record.jackpots(), 0, state.jackpotCount) ||
         !inRange(record.reaches(), record.jackpots(), state.reachCount) ||
         record.reaches() > record.games() || !inRange(record.openDrought(), 0, record.games())) {
@@ -226,7 +228,7 @@ void startRun(SavedRun& run, const MachineSettings& settings, std::uint64_t seed
     run.seed = seed;
     run.settings = settings;
     initialiseMachineState(run.state);
-    run.display = designDrumDisplay();
+    run.display = redZeroDisplay();
     run.generator.seed(seed);
 }
 

@@ -9,7 +9,8 @@
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/machine/money.h"
+#include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 
 namespace karamerio {
@@ -20,8 +21,8 @@ namespace {
 // enough for a prompt Ctrl+C, rarely enough to cost nothing.
 constexpr std::int64_t kCheckEvery = 1 << 14;
 
-// Collects the history lines composition writes; the counters' texts are
-// not wanted here.
+// Collects the history lines composition writes; the counters' texts and
+// the published games are not wanted here.
 class HistoryList final : public CounterBoard {
 public:
     explicit HistoryList(std::vector<std::string>& lines) : lines_(lines) {}
@@ -35,15 +36,17 @@ private:
     std::vector<std::string>& lines_;
 };
 
-// Collects the entries of the history lines composition writes.
-class HistoryEntries final : public CounterBoard {
+// Keeps what composition publishes of a kept run: its history lines and its
+// games for the record.
+class KeptBoard final : public CounterBoard {
 public:
-    explicit HistoryEntries(std::vector<HistoryEntry>& entries) : entries_(entries) {}
+    explicit KeptBoard(SavedRun& run) : run_(run) {}
     void setCounterText(Counter, std::string_view) override {}
-    void appendHistoryLine(const HistoryEntry& entry) override { entries_.push_back(entry); }
+    void appendHistoryLine(const HistoryEntry& entry) override { run_.history.push_back(entry); }
+    void gamePublished(const PlayedGame& game) override { run_.record.record(game); }
 
 private:
-    std::vector<HistoryEntry>& entries_;
+    SavedRun& run_;
 };
 
 // Ignores every stroke: the display alone is wanted.
@@ -61,7 +64,7 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
     MachineState& state = run.state;
     MersenneUniform random;
     random.resume(run.seed, run.generator);
-    HistoryEntries entries(run.history);
+    KeptBoard board(run);
 
     bool composed = false;
     std::int64_t played = 0;
@@ -77,13 +80,12 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
                 // The last game of a chunk may be the run's last: its script
                 // is written, for the window that goes on from it.
                 run.shownCounters = countersOf(state);
-                composeGame(state, run.settings, random, entries);
+                composeGame(state, run.settings, random, board);
                 run.frames += state.frameCount;
                 composed = true;
             } else {
-                run.frames += gameFrameCount(playGame(state, run.settings, random, &entries));
+                run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
             }
-            run.record.gameComposed(state, run.settings);
         }
         if (gamesDone != nullptr) {
             gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
@@ -102,7 +104,7 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
                       row[EffectCode], surface);
         }
         state.playIndex = state.frameCount;
-        state.scriptFinished = 1;
+        state.scriptFinished = true;
     }
 
     result.seed = run.seed;
@@ -119,7 +121,8 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
         for (std::size_t i = 0; i < run.history.size(); ++i) {
             result.history.push_back(historyLine(static_cast<std::int64_t>(i) + 1, run.history[i]));
         }
-        if (historyLineDue(state)) {
+        // The last jackpot's line, which the next game's start writes.
+        if (state.lastOutcome == LotteryOutcome::Jackpot) {
             result.history.push_back(historyLine(state.jackpotCount, state.historyMemo));
         }
     }
@@ -159,11 +162,9 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
             gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
         }
     }
-    // The next game's start would write the last jackpot's line: the list
-    // shows it as soon as that game begins.
-    if (history && historyLineDue(*state)) {
-        result.history.push_back(historyLine(state->jackpotCount, state->historyMemo));
-    }
+    // The next game's start publishes the last game, and the last jackpot's
+    // line with it: the list shows it as soon as that game begins.
+    publishLatestGame(*state, board);
 
     result.games = played;
     result.frames = frames;

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/drums/start_lottery.h"
-#include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
+#include "core/machine/money.h"
 
 namespace karamerio {
 

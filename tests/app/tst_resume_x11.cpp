@@ -56,6 +56,8 @@ QByteArray contentsOf(const QString& path) {
 class TestResumeX11 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The file dialogs open in the working folder: an empty one of the test's.
+    void initTestCase() { QVERIFY(QDir::setCurrent(dir_.path())); }
     void resumedWindowShowsTheKeptRun();
     void dataWindowCommandsWriteWhatTheySay();
 

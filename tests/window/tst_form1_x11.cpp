@@ -137,10 +137,10 @@ void TestForm1X11::sizeSnapsBackOnTheNextTick() {
     form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     form.resize(700, 300);
     QTRY_COMPARE(form.size(), QSize(700, 300));
-    QVERIFY(form.machine().resizePending == 1);
+    QVERIFY(form.machine().resizePending);
     form.Timer1_Timer();
     QTRY_COMPARE(form.size(), fixedSize(form));
-    QCOMPARE(form.machine().resizePending, 0);
+    QVERIFY(!form.machine().resizePending);
     QTRY_COMPARE(form.pos(), position);
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
     // The hints are back as well.
@@ -153,7 +153,7 @@ void TestForm1X11::maximisedWindowReturnsToItsSize() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.showMaximized();
-    QTRY_VERIFY(form.machine().resizePending == 1);
+    QTRY_VERIFY(form.machine().resizePending);
     QTest::qWait(100);
     form.Timer1_Timer();
     QTRY_VERIFY(!form.isMaximized());

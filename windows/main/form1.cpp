@@ -145,7 +145,8 @@ void Form1::createControls() {
     geometry_ = new WindowGeometry(*this, clientSize());
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
+                                                                      : kFallbackRefreshRate;
     // Enabled from the start with an interval of 1 ms; no tick can
     // run before the event loop does, so Form_Load always comes first.
     // Frames due faster than the screen shows them are played together, at
@@ -170,13 +171,11 @@ void Form1::Form_Load() {
 }
 
 void Form1::Timer1_Timer() {
-    const std::int64_t games = machine_.state.totalGames;
+    // A tick that composes a game adds its frames to the run's.
+    const bool composes = machine_.state.scriptFinished;
     runTick(machine_, *random_, MachineWindow{*this, *face_, *this});
-    if (machine_.state.totalGames != games) {
+    if (composes) {
         frames_ += machine_.state.frameCount;
-        // The one thing the data window costs on the machine's path, open
-        // or not: an O(1) record of the game just composed.
-        statistics_->gameComposed(machine_.state, machine_.settings);
     }
 }
 
@@ -196,7 +195,7 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::Form_Resize() {
-    machine_.resizePending = 1;
+    machine_.resizePending = true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -300,7 +299,7 @@ void Form1::togglePause() {
 }
 
 void Form1::startFreshRun() {
-    karamerio::startFreshRun(machine_, *face_);
+    resetRun(machine_, *face_);
     statistics_->clear();
     frames_ = 0; // the next tick composes, with no empty frame before it
     clearHistory();
@@ -344,6 +343,12 @@ void Form1::setCounterText(Counter counter, std::string_view text) {
 
 void Form1::appendHistoryLine(const HistoryEntry& entry) {
     history_->append(entry);
+}
+
+// The one thing the data window costs on the machine's path, open or not:
+// an O(1) record of the game just published.
+void Form1::gamePublished(const PlayedGame& game) {
+    statistics_->record(game);
 }
 
 // Where the window system never says that the window was minimised or

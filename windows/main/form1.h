@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/machine/machine.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 class QAction;
 class QLabel;
@@ -102,6 +102,7 @@ private:
     // CounterBoard
     void setCounterText(Counter counter, std::string_view text) override;
     void appendHistoryLine(const HistoryEntry& entry) override;
+    void gamePublished(const PlayedGame& game) override;
     // WindowShell
     bool isMinimised() const override;
     void showShortCaption() override;

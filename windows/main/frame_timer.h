@@ -58,7 +58,7 @@ private:
     bool enabled_ = false;
     bool minimised_ = false;
     int interval_ = 1;
-    Nanoseconds screenPeriod_{16'666'667};
+    Nanoseconds screenPeriod_ = kFallbackScreenPeriod;
     PlaybackSchedule schedule_;
     // Counts new schedules, so that a frame that re-times the timer ends the
     // delivery of the old schedule's frames.
