@@ -84,11 +84,11 @@ const char* const kToolkitOptionsNote =
     "-display :1 or -style Fusion.";
 
 const std::array<const char*, 4> kUsageLines = {{
-    "karamerio [--seed N | --resume FILE] [--record FILE] [--jackpot D] [--reach M]\n"
-    "          [--efficiency E] [--speed S]",
-    "karamerio --simulate GAMES [--seed N | --resume FILE] [--save FILE] [--jackpot D]\n"
-    "          [--reach M] [--efficiency E] [--runs R] [--jobs J] [--format text|json|csv]\n"
-    "          [--history]",
+    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]\n"
+    "          [--resume FILE] [--record FILE]",
+    "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E]\n"
+    "          [--runs R] [--jobs J] [--format text|json|csv] [--history]\n"
+    "          [--resume FILE] [--save FILE]",
     "karamerio --help",
     "karamerio --version",
 }};
