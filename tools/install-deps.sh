@@ -7,6 +7,8 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
+    # zlib's CRC-32, the run file's checksum
+    zlib1g-dev
     # Qt's Wayland platform, for Wayland sessions (and the Wayland test)
     qt6-wayland
     # msgfmt, which merges the Japanese texts into the desktop files
