@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -53,12 +54,14 @@ QByteArray jsonOf(const SavedRun& run) {
     const SlumpStore& store = run.record.slump();
     for (std::size_t i = 0; i < store.size(); ++i) {
         const SlumpBucket& b = store.bucket(i);
-        buckets.append(QJsonArray{static_cast<qint64>(b.minBalance),
-                                  static_cast<qint64>(b.maxBalance),
-                                  static_cast<qint64>(b.lastBalance),
-                                  static_cast<qint64>(b.jackpots)});
+        buckets.append(
+            QJsonArray{static_cast<qint64>(b.minBalance), static_cast<qint64>(b.maxBalance),
+                       static_cast<qint64>(b.lastBalance), static_cast<qint64>(b.jackpots)});
     }
-    return QJsonDocument(QJsonObject{{"history", history}, {"buckets", buckets}})
+    QJsonObject object;
+    object.insert(QStringLiteral("history"), history);
+    object.insert(QStringLiteral("buckets"), buckets);
+    return QJsonDocument(object)
         .toJson(QJsonDocument::Compact);
 }
 
@@ -86,13 +89,12 @@ int main(int argc, char* argv[]) {
     const double playMs =
         millisecondsOf([&] { continueRun(*run, static_cast<std::int64_t>(games), false); });
     std::printf("run: %lld games, %zu history lines, played in %.1f s\n",
-                static_cast<long long>(run->state.totalGames), run->history.size(),
-                playMs / 1000);
+                static_cast<long long>(run->state.totalGames), run->history.size(), playMs / 1000);
 
     std::string bytes;
     const auto encode = timed(5, [&] { bytes = encodeRun(*run); });
-    std::printf("file: %zu bytes (history %zu lines, %.2f bytes a line on average)\n",
-                bytes.size(), run->history.size(),
+    std::printf("file: %zu bytes (history %zu lines, %.2f bytes a line on average)\n", bytes.size(),
+                run->history.size(),
                 static_cast<double>(bytes.size()) / static_cast<double>(run->history.size()));
     std::printf("encode: median %.2f ms, worst %.2f ms\n", encode.first, encode.second);
     const auto write = timed(5, [&] {

@@ -34,9 +34,7 @@ public:
     void f64(double value) { u64(std::bit_cast<std::uint64_t>(value)); }
     void flag(bool value) { u8(value ? 1 : 0); }
     void size(std::size_t value) { u64(value); }
-    template <typename Enum> void enumeration(Enum value) {
-        i64(static_cast<std::int64_t>(value));
-    }
+    template <typename Enum> void enumeration(Enum value) { i64(static_cast<std::int64_t>(value)); }
     // Seven bits a byte, the lowest first, the high bit set on all but the last.
     void varint(std::uint64_t value) {
         while (value >= 0x80) {
@@ -232,11 +230,11 @@ struct RecordFields {
         // The shape first: the buckets are read only into the store's room.
         if (store.used_ > SlumpStore::kCapacity || width < 1 || width > (std::int64_t{1} << 50) ||
             (width & (width - 1)) != 0 ||
-            (store.used_ == 0 ? store.inLast_ != 0 || store.games_ != 0 || width != 1
-                              : store.inLast_ < 1 || store.inLast_ > width ||
-                                    store.games_ != static_cast<std::int64_t>(store.used_ - 1) *
-                                                            width +
-                                                        store.inLast_)) {
+            (store.used_ == 0
+                 ? store.inLast_ != 0 || store.games_ != 0 || width != 1
+                 : store.inLast_ < 1 || store.inLast_ > width ||
+                       store.games_ !=
+                           static_cast<std::int64_t>(store.used_ - 1) * width + store.inLast_)) {
             io.fail("the balance record's shape contradicts its games");
             return;
         }
@@ -326,8 +324,8 @@ template <typename Read> bool readSection(ByteReader& in, const char* tag, Read 
     if (found != std::string_view(tag, 4)) {
         return in.fail("a section is missing or out of order");
     }
-    ByteReader content(in.take(static_cast<std::size_t>(std::min<std::uint64_t>(
-        length, std::numeric_limits<std::size_t>::max()))));
+    ByteReader content(in.take(static_cast<std::size_t>(
+        std::min<std::uint64_t>(length, std::numeric_limits<std::size_t>::max()))));
     if (!in.ok()) {
         return false;
     }
@@ -373,8 +371,8 @@ std::uint32_t checksumOf(std::string_view bytes) {
     // zlib takes a length of at most 4 GiB a call.
     for (std::size_t at = 0; at < bytes.size();) {
         const std::size_t part = std::min<std::size_t>(bytes.size() - at, 1u << 30);
-        crc = crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at),
-                    static_cast<uInt>(part));
+        crc =
+            crc32(crc, reinterpret_cast<const Bytef*>(bytes.data() + at), static_cast<uInt>(part));
         at += part;
     }
     return static_cast<std::uint32_t>(crc);
@@ -512,7 +510,8 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         for (HistoryEntry& entry : run.history) {
             std::uint64_t packed = 0;
             io.varint(packed);
-            if (packed / 10 > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            if (packed / 10 >
+                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
                 io.fail("a history line's games are out of range");
                 return;
             }

@@ -35,7 +35,7 @@ enum class RunFileProblem {
 
 struct RunFileError {
     RunFileProblem problem = RunFileProblem::None;
-    std::string detail; // for a contradiction: what contradicts what
+    std::string detail;        // for a contradiction: what contradicts what
     std::uint32_t version = 0; // for a newer version: the file's
 };
 

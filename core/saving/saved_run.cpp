@@ -252,8 +252,8 @@ std::int64_t longestDrought(const SavedRun& run) {
 }
 
 std::string contradictionIn(const SavedRun& run) {
-    for (const std::string& problem :
-         {settingsContradiction(run.settings), stateProblem(run.state), displayProblem(run.display)}) {
+    for (const std::string& problem : {settingsContradiction(run.settings), stateProblem(run.state),
+                                       displayProblem(run.display)}) {
         if (!problem.empty()) {
             return problem;
         }
@@ -265,7 +265,8 @@ std::string contradictionIn(const SavedRun& run) {
     if (run.frames < kShortestGame * games || run.frames > 1 + kLongestGame * games) {
         return "the frame count contradicts the game count";
     }
-    for (const std::string& problem : {historyProblem(run), boardProblem(run), recordProblem(run)}) {
+    for (const std::string& problem :
+         {historyProblem(run), boardProblem(run), recordProblem(run)}) {
         if (!problem.empty()) {
             return problem;
         }

@@ -17,12 +17,12 @@ namespace karamerio {
 // Everything a run needs to go on exactly where it stood, and everything the
 // windows show of its past: what a run file holds (see run_file.h).
 struct SavedRun {
-    std::uint64_t seed = 0;  // the generator's seed at the start of the run
+    std::uint64_t seed = 0;   // the generator's seed at the start of the run
     MachineSettings settings; // in force now; the earlier stretches are in the record
     // The timer's milliseconds between frames: 1 until the settings dialog
     // is confirmed or --speed is given, then the settings' interval.
     std::int16_t frameInterval = 1;
-    MachineState state; // the game being played, its script and the frame it stands on
+    MachineState state;  // the game being played, its script and the frame it stands on
     DrumDisplay display; // what the face shows
     std::mt19937_64 generator;
     // The six counters as the board shows them (the game being played is

@@ -55,23 +55,23 @@ private Q_SLOTS:
 
 void TestResumeWindow::resumedWindowPlaysOnAsTheUninterruptedOne_data() {
     QTest::addColumn<QStringList>("arguments");
-    QTest::addColumn<int>("ticks");         // before the cut
+    QTest::addColumn<int>("ticks");          // before the cut
     QTest::addColumn<bool>("inJackpotFace"); // then on until the jackpot face shows
     QTest::addColumn<bool>("paused");
     QTest::addColumn<int>("after");
 
-    QTest::newRow("before the first tick") << QStringList{"--seed", "1"} << 0 << false << false
-                                           << 3000;
-    QTest::newRow("on the empty first frame") << QStringList{"--seed", "1"} << 1 << false
-                                              << false << 3000;
+    QTest::newRow("before the first tick")
+        << QStringList{"--seed", "1"} << 0 << false << false << 3000;
+    QTest::newRow("on the empty first frame")
+        << QStringList{"--seed", "1"} << 1 << false << false << 3000;
     QTest::newRow("mid-game") << QStringList{"--seed", "8", "--speed", "40"} << 12345 << false
                               << false << 6000;
     QTest::newRow("in a jackpot's animation")
         << QStringList{"--seed", "5", "--jackpot", "20", "--reach", "2"} << 500 << true << false
         << 4000;
-    QTest::newRow("while paused")
-        << QStringList{"--seed", "77", "--jackpot", "30", "--efficiency", "100"} << 20000 << false
-        << true << 5000;
+    QTest::newRow("while paused") << QStringList{"--seed", "77",           "--jackpot",
+                                                 "30",     "--efficiency", "100"}
+                                  << 20000 << false << true << 5000;
 }
 
 void TestResumeWindow::resumedWindowPlaysOnAsTheUninterruptedOne() {

@@ -92,8 +92,8 @@ void TestResumeX11::resumedWindowShowsTheKeptRun() {
     QCOMPARE(testing::valueLabel(*form, TotalGamesCounter)->text(), QStringLiteral(" 2999"));
     QStringList lines;
     for (std::size_t i = 0; i < kept.history.size(); ++i) {
-        lines << QString::fromStdString(historyLine(static_cast<std::int64_t>(i) + 1,
-                                                    kept.history[i]));
+        lines << QString::fromStdString(
+            historyLine(static_cast<std::int64_t>(i) + 1, kept.history[i]));
     }
     QVERIFY(lines.size() > 100);
     QCOMPARE(testing::historyLines(*form), lines);
@@ -113,8 +113,8 @@ void TestResumeX11::resumedWindowShowsTheKeptRun() {
 
 void TestResumeX11::dataWindowCommandsWriteWhatTheySay() {
     MersenneUniform random;
-    const std::unique_ptr<Form1> form = openMainWindow(parseCommandLine({"--seed", "4"}).line,
-                                                       random);
+    const std::unique_ptr<Form1> form =
+        openMainWindow(parseCommandLine({"--seed", "4"}).line, random);
     form->show();
     QVERIFY(QTest::qWaitForWindowExposed(form.get()));
     QTRY_VERIFY(form->machine().state.totalGames > 5);

@@ -95,13 +95,14 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun_data() {
     QTest::addColumn<int>("then");
     QTest::newRow("defaults, text, history")
         << QStringList{"--seed", "5", "--history"} << 5000 << 3000;
-    QTest::newRow("frequent jackpots, json") << QStringList{"--seed",    "9", "--jackpot", "20",
-                                                            "--reach",   "2", "--format",  "json",
-                                                            "--history"}
-                                             << 12345 << 17655;
+    QTest::newRow("frequent jackpots, json")
+        << QStringList{"--seed", "9",        "--jackpot", "20",       "--reach",
+                       "2",      "--format", "json",      "--history"}
+        << 12345 << 17655;
     QTest::newRow("rare jackpots, cheap games, csv")
-        << QStringList{"--seed", "18446744073709551615", "--jackpot", "500", "--reach", "50",
-                       "--efficiency", "1", "--format", "csv", "--history"}
+        << QStringList{"--seed",   "18446744073709551615", "--jackpot", "500",      "--reach",
+                       "50",       "--efficiency",         "1",         "--format", "csv",
+                       "--history"}
         << 1 << 40000;
 }
 
@@ -112,8 +113,8 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun() {
     const QString file = dir_.filePath(QStringLiteral("kept.run"));
 
     const Outcome whole = run(settings + QStringList{"--simulate", QString::number(first + then)});
-    const Outcome part = run(settings + QStringList{"--simulate", QString::number(first), "--save",
-                                                     file});
+    const Outcome part =
+        run(settings + QStringList{"--simulate", QString::number(first), "--save", file});
     const Outcome alone = run(settings + QStringList{"--simulate", QString::number(first)});
     QVERIFY(whole.finished && part.finished);
     QCOMPARE(part.status, 0);
@@ -156,8 +157,8 @@ void TestRunFiles::badFileIsRefused_data() {
     QTest::newRow("empty") << "empty.run" << QByteArray("") << "the file is empty";
     QTest::newRow("truncated") << "truncated.run" << bytesOf(good.substr(0, good.size() - 1000))
                                << "the file is truncated";
-    QTest::newRow("a flipped byte") << "flipped.run" << bytesOf(flipped)
-                                    << "the file is damaged (its checksum does not match)";
+    QTest::newRow("a flipped byte")
+        << "flipped.run" << bytesOf(flipped) << "the file is damaged (its checksum does not match)";
     QTest::newRow("a picture") << "form1.png" << picture.readAll() << "not a karamerio run file";
     QTest::newRow("a folder") << "folder.run" << QByteArray() << "is a directory";
     QTest::newRow("more history lines than jackpots")
@@ -198,8 +199,8 @@ void TestRunFiles::badFileIsRefused() {
 void TestRunFiles::runFileOptionsThatCannotGoTogether_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("says");
-    QTest::newRow("--seed with --resume") << QStringList{"--resume", "a.run", "--seed", "1"}
-                                          << "--seed cannot be used with --resume";
+    QTest::newRow("--seed with --resume")
+        << QStringList{"--resume", "a.run", "--seed", "1"} << "--seed cannot be used with --resume";
     QTest::newRow("--save with --runs")
         << QStringList{"--simulate", "10", "--runs", "2", "--save", "a.run"}
         << "--save keeps one run";
@@ -208,8 +209,8 @@ void TestRunFiles::runFileOptionsThatCannotGoTogether_data() {
         << "--resume goes on with one run";
     QTest::newRow("--record with --simulate")
         << QStringList{"--simulate", "10", "--record", "a.run"} << "--record keeps the window's";
-    QTest::newRow("--save without --simulate") << QStringList{"--save", "a.run"}
-                                               << "--save needs --simulate";
+    QTest::newRow("--save without --simulate")
+        << QStringList{"--save", "a.run"} << "--save needs --simulate";
     QTest::newRow("an empty name") << QStringList{"--resume", ""} << "--resume takes a file name";
 }
 

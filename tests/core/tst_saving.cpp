@@ -53,8 +53,8 @@ QByteArray bytesOf(const std::string& text) {
 // The checksum made right again after an edit, as a careful forger would.
 void resealed(std::string& bytes) {
     const std::size_t end = bytes.size() - 4;
-    const uLong crc = crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()),
-                            static_cast<uInt>(end));
+    const uLong crc =
+        crc32(0L, reinterpret_cast<const Bytef*>(bytes.data()), static_cast<uInt>(end));
     for (int i = 0; i < 4; ++i) {
         bytes[end + static_cast<std::size_t>(i)] = static_cast<char>((crc >> (8 * i)) & 0xFF);
     }
@@ -88,13 +88,13 @@ void TestSaving::resumedRunGoesOnAsTheUninterruptedOne_data() {
     QTest::addColumn<qint64>("games");
     QTest::addColumn<int>("jackpotAfter"); // new settings from the cut; 0: unchanged
 
-    QTest::newRow("defaults, a cut after the first game") << 0 << 0 << 0 << quint64{1} << 1LL
-                                                          << 3000LL << 0;
+    QTest::newRow("defaults, a cut after the first game")
+        << 0 << 0 << 0 << quint64{1} << 1LL << 3000LL << 0;
     QTest::newRow("defaults, a cut mid-run") << 0 << 0 << 0 << quint64{7} << 1234LL << 4000LL << 0;
     QTest::newRow("frequent jackpots, costly games")
         << 20 << 2 << 100 << ~quint64{0} << 5000LL << 9000LL << 0;
-    QTest::newRow("rare jackpots, cheap games") << 500 << 50 << 1 << quint64{0} << 2500LL
-                                                << 6000LL << 0;
+    QTest::newRow("rare jackpots, cheap games")
+        << 500 << 50 << 1 << quint64{0} << 2500LL << 6000LL << 0;
     // The simulation checks for a stop every 2^14 games.
     QTest::newRow("a cut at the end of a stretch of checks")
         << 0 << 0 << 0 << quint64{3} << 16384LL << 20000LL << 0;
@@ -166,15 +166,15 @@ void TestSaving::badFilesAreRefused_data() {
                                << RunFileProblem::NotARunFile << QString();
     QTest::newRow("a text") << QByteArray("karamerio\n") << RunFileProblem::NotARunFile
                             << QString();
-    QTest::newRow("the magic only") << bytesOf(good.substr(0, 8)) << RunFileProblem::Truncated
-                                    << QString();
-    QTest::newRow("cut in the sections") << bytesOf(good.substr(0, good.size() / 2))
-                                         << RunFileProblem::Truncated << QString();
+    QTest::newRow("the magic only")
+        << bytesOf(good.substr(0, 8)) << RunFileProblem::Truncated << QString();
+    QTest::newRow("cut in the sections")
+        << bytesOf(good.substr(0, good.size() / 2)) << RunFileProblem::Truncated << QString();
     QTest::newRow("the checksum's last byte missing")
         << bytesOf(good.substr(0, good.size() - 1)) << RunFileProblem::Truncated << QString();
     QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::Damaged << QString();
-    for (const std::size_t at : {std::size_t{9}, std::size_t{40}, good.size() / 3,
-                                 good.size() - 100, good.size() - 2}) {
+    for (const std::size_t at :
+         {std::size_t{9}, std::size_t{40}, good.size() / 3, good.size() - 100, good.size() - 2}) {
         std::string flipped = good;
         flipped[at] = static_cast<char>(flipped[at] ^ 0x10);
         QTest::addRow("a flipped byte at %zu", at)
@@ -183,8 +183,7 @@ void TestSaving::badFilesAreRefused_data() {
     std::string newer = good;
     newer[8] = 2;
     resealed(newer);
-    QTest::newRow("a newer version") << bytesOf(newer) << RunFileProblem::NewerVersion
-                                     << QString();
+    QTest::newRow("a newer version") << bytesOf(newer) << RunFileProblem::NewerVersion << QString();
 
     // Well sealed, but the numbers cannot be.
     struct Contradiction {
@@ -194,7 +193,10 @@ void TestSaving::badFilesAreRefused_data() {
     };
     const Contradiction contradictions[] = {
         {"more history lines than jackpots",
-         [](SavedRun& r) { r.history.push_back({10, 3}); }, "more history lines than jackpots"},
+         [](SavedRun& r) {
+             r.history.push_back({10, 3});
+         },
+         "more history lines than jackpots"},
         {"fewer history lines than jackpots", [](SavedRun& r) { r.history.pop_back(); },
          "fewer history lines than jackpots"},
         {"a line's games not adding up", [](SavedRun& r) { r.history.front().games += 1; },
@@ -298,8 +300,8 @@ void TestSaving::recordCsvHasOneRowABucket() {
          ++game) {
         record.record({-game, false, false, settings});
     }
-    const QStringList rows =
-        QString::fromStdString(recordCsv(record.slump())).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList rows = QString::fromStdString(recordCsv(record.slump()))
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     QCOMPARE(rows.size(), 1 + static_cast<int>(SlumpStore::kCapacity / 2) + 1);
     QCOMPARE(rows[1], QStringLiteral("1,2,-5,10,-5,0"));
     QCOMPARE(rows.last(), QStringLiteral("4097,4097,-10240,-10240,-10240,0"));

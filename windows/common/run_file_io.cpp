@@ -23,7 +23,8 @@ QString japaneseOf(const RunFileError& error) {
     case RunFileProblem::Damaged:
         return QStringLiteral("ファイルが壊れています（チェックサムが一致しません）。");
     case RunFileProblem::NewerVersion:
-        return QStringLiteral("新しい版のカラメリオで書かれたファイルです（形式 %1、この版は %2 まで）。")
+        return QStringLiteral(
+                   "新しい版のカラメリオで書かれたファイルです（形式 %1、この版は %2 まで）。")
             .arg(error.version)
             .arg(kRunFileVersion);
     case RunFileProblem::Contradiction:
@@ -63,8 +64,8 @@ RunFileRead readRunFile(const QString& path) {
         return read;
     }
     auto run = std::make_unique<SavedRun>();
-    read.error = decodeRun(std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())),
-                           *run);
+    read.error = decodeRun(
+        std::string_view(bytes.constData(), static_cast<std::size_t>(bytes.size())), *run);
     if (read.error.problem == RunFileProblem::None) {
         read.run = std::move(run);
     }

@@ -12,8 +12,8 @@ namespace karamerio {
 // A run file read from disk: the run, or what is wrong with the file.
 struct RunFileRead {
     std::unique_ptr<SavedRun> run;
-    RunFileError error;     // a problem of the file's bytes
-    std::string ioProblem;  // or one of reading it (a folder, no permission)
+    RunFileError error;    // a problem of the file's bytes
+    std::string ioProblem; // or one of reading it (a folder, no permission)
     bool ok() const { return run != nullptr; }
     // The one line for standard error, after "karamerio: FILE: ".
     std::string problem() const;

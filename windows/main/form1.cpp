@@ -64,7 +64,8 @@ QString fromUtf8(std::string_view text) {
 
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
-      generator_(dynamic_cast<MersenneUniform*>(random_)), statistics_(std::make_unique<RunStatistics>()) {
+      generator_(dynamic_cast<MersenneUniform*>(random_)),
+      statistics_(std::make_unique<RunStatistics>()) {
     createControls();
     createShortcuts();
     closeRequest_ = std::make_unique<CloseRequestFilter>(*this, [this] { endProgram(); });

@@ -66,8 +66,8 @@ void Form1::resumeRun(const SavedRun& run) {
     for (int k = 0; k < kCounterCount; ++k) {
         Label2[k]->setText(run.state.totalGames == 0
                                ? QStringLiteral("0")
-                               : QString::fromStdString(numberText(
-                                     run.shownCounters[static_cast<std::size_t>(k)])));
+                               : QString::fromStdString(
+                                     numberText(run.shownCounters[static_cast<std::size_t>(k)])));
     }
     Timer1->setInterval(run.frameInterval);
     face_->update();
