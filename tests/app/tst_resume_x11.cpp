@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -56,8 +57,12 @@ QByteArray contentsOf(const QString& path) {
 class TestResumeX11 : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The file dialogs open in the working folder: an empty one of the test's.
-    void initTestCase() { QVERIFY(QDir::setCurrent(dir_.path())); }
+    // The file dialogs open in the working folder, an empty one of the
+    // test's, and remember their folders in a settings folder of its own.
+    void initTestCase() {
+        QVERIFY(QDir::setCurrent(dir_.path()));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir_.filePath(QStringLiteral("config"))));
+    }
     void resumedWindowShowsTheKeptRun();
     void dataWindowCommandsWriteWhatTheySay();
 
@@ -151,6 +156,25 @@ void TestResumeX11::dataWindowCommandsWriteWhatTheySay() {
     const QString pausedPath = dir_.filePath(QStringLiteral("paused.run"));
     answerFileDialog(*saveRun, pausedPath);
     QVERIFY(contentsOf(pausedPath) == QByteArray::fromStdString(encodeRun(*form->currentRun())));
+
+    // A place that cannot take it: a message in Japanese, and the run goes on.
+    form->togglePause();
+    QString message;
+    QTimer poll;
+    poll.setInterval(5);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            message = box->text();
+            box->accept();
+        }
+    });
+    poll.start();
+    QVERIFY(!form->saveRunTo(dir_.path()));
+    QVERIFY2(message.startsWith(dir_.path() + QStringLiteral(" に記録を保存できませんでした。")),
+             qPrintable(message));
+    QVERIFY(form->timer1().isEnabled());
+    const std::int64_t games = form->machine().state.totalGames;
+    QTRY_VERIFY(form->machine().state.totalGames > games);
 }
 
 QTEST_MAIN(TestResumeX11)
