@@ -6,15 +6,15 @@
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/display_connection.h"
 #include "app/main_window_start.h"
 #include "app/option_table.h"
 #include "app/run_recorder.h"
 #include "app/simulate_command.h"
+#include "app/termination.h"
 #include "core/saving/saved_run.h"
 #include "windows/common/fonts.h"
 #include "windows/common/run_file_io.h"
-#include "windows/main/display_connection.h"
-#include "windows/main/termination.h"
 
 namespace {
 

@@ -259,7 +259,6 @@ struct RecordFields {
         io.f64(totals.ballsPaid);
         io.f64(totals.ballsBooked);
         io.f64(totals.reaches);
-        io.f64(totals.jackpots);
         io.f64(totals.jackpotVariance);
     }
 

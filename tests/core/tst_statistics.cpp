@@ -181,7 +181,6 @@ void TestStatistics::settingsChangedMidRun() {
     const ExpectedTotals t = ledger.totals();
     QCOMPARE(t.ballsPaid, 1000 * 4000.0 / 240 + 500 * 4000.0 / 20);
     QCOMPARE(t.ballsBooked, 1000 * 18.0 + 500 * 30.0);
-    QCOMPARE(t.jackpots, 1000.0 / 240 + 500.0 / 20);
     QCOMPARE(t.jackpotVariance,
              1000 * (1.0 / 240) * (239.0 / 240) + 500 * (1.0 / 20) * (19.0 / 20));
     // Inside a stretch the sums grow with that stretch's settings.

@@ -37,7 +37,8 @@ FaceView::FaceView(const DrumDisplay& display, const QPixmap& normalFace,
     // screen frame later, with whatever else changed meanwhile.
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setSingleShot(true);
-    repaintTimer_->setInterval(16);
+    repaintTimer_->setInterval(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kFallbackScreenPeriod));
     connect(repaintTimer_, &QTimer::timeout, this, &FaceView::flushRepaint);
 }
 

@@ -47,8 +47,8 @@ public:
     static Nanoseconds now();
 
 Q_SIGNALS:
-    void timeout();                // one frame
-    void framesPlayed(int frames); // after the frames of a wake-up
+    void timeout();      // one frame
+    void framesPlayed(); // after the frames of a wake-up
 
 private:
     void restart();
