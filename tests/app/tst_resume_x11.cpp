@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -47,6 +48,18 @@ void answerFileDialog(QPushButton& button, const QString& path) {
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 }
 
+QString runTool(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(10000);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+std::int64_t gamesIn(const QString& path) {
+    const RunFileRead read = readRunFile(path);
+    return read.ok() ? read.run->state.totalGames : -1;
+}
+
 QByteArray contentsOf(const QString& path) {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -65,6 +78,8 @@ private Q_SLOTS:
     }
     void resumedWindowShowsTheKeptRun();
     void dataWindowCommandsWriteWhatTheySay();
+    void recordIsWrittenOnceMoreAtTheEnd_data();
+    void recordIsWrittenOnceMoreAtTheEnd();
 
 private:
     QTemporaryDir dir_;
@@ -175,6 +190,50 @@ void TestResumeX11::dataWindowCommandsWriteWhatTheySay() {
     QVERIFY(form->timer1().isEnabled());
     const std::int64_t games = form->machine().state.totalGames;
     QTRY_VERIFY(form->machine().state.totalGames > games);
+}
+
+void TestResumeX11::recordIsWrittenOnceMoreAtTheEnd_data() {
+    QTest::addColumn<QString>("ending");
+    QTest::newRow("the close box") << "close";
+    QTest::newRow("終了") << "quit";
+    QTest::newRow("Ctrl+Q") << "key";
+}
+
+// The real program with --record, ended as a user ends it: the file it
+// leaves holds the games played after the last periodic write.
+void TestResumeX11::recordIsWrittenOnceMoreAtTheEnd() {
+    QFETCH(QString, ending);
+    const QString path = dir_.filePath(QStringLiteral("recorded-%1.run").arg(ending));
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), dir_.filePath(QStringLiteral("config")));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "3", "--record", path});
+    QVERIFY(program.waitForStarted());
+    QString window;
+    for (int i = 0; i < 200 && window.isEmpty(); ++i) {
+        window = runTool(QStringLiteral("xdotool"),
+                         {"search", "--onlyvisible", "--pid", QString::number(program.processId()),
+                          "--name", "^カラメリオ$"})
+                     .section(QLatin1Char('\n'), -1);
+        QTest::qWait(50);
+    }
+    QVERIFY(!window.isEmpty());
+    QCOMPARE(gamesIn(path), 0); // written as the window opened
+    QTest::qWait(1500);         // some games, well before the next write
+    if (ending == QLatin1String("quit")) {
+        runTool(QStringLiteral("xdotool"),
+                {"mousemove", "--window", window, "20", "10", "click", "1"});
+    } else if (ending == QLatin1String("key")) {
+        runTool(QStringLiteral("xdotool"),
+                {"windowactivate", "--sync", window, "key", "--window", window, "ctrl+q"});
+    } else {
+        runTool(QStringLiteral("wmctrl"), {"-i", "-c", window});
+    }
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(gamesIn(path) > 0);
 }
 
 QTEST_MAIN(TestResumeX11)
