@@ -10,8 +10,11 @@
 #include <mutex>
 #include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
+#include "app/simulation_report.h"
+#include "app/standard_output.h"
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
@@ -58,15 +61,31 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void clearProgress(bool terminal) {
-    if (terminal) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
+// The processors this process may run on (taskset, cgroups' cpusets): as
+// many threads as the runs may use at once.
+int usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
     }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
 void fileProblem(const QString& path, const std::string& problem) {
     std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
+}
+
+// The end of a simulation: the signal that stopped it raised again once the
+// report is out, so that a shell sees what stopped the program.
+int endingStatus(bool partial) {
+    if (partial || stopRequested.load()) {
+        const int signal = stopSignal.load();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
+    }
+    return outputWritten() ? 0 : 1;
 }
 
 // One run kept whole: started here or gone on with from --resume, and kept
@@ -107,17 +126,22 @@ int runKeptSimulation(const CommandLine& line) {
         finished = true;
         ended.notify_all();
     });
+    bool progressShown = false;
     {
         const ProgressLine progress;
         std::unique_lock lock(mutex);
         while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
             if (terminal) {
                 progress(done.load(), line.games);
+                progressShown = true;
             }
         }
     }
     player.join();
-    clearProgress(terminal);
+    if (progressShown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
 
     if (!line.saveFile.isEmpty()) {
         const RunFileWrite written = writeRunFile(line.saveFile, *run);
@@ -134,7 +158,7 @@ int runKeptSimulation(const CommandLine& line) {
     request.history = line.history;
     writeReport(std::cout, line.format, request, {result});
     std::cout.flush();
-    return result.partial ? 128 + stopSignal.load() : 0;
+    return endingStatus(result.partial);
 }
 
 } // namespace
@@ -149,20 +173,40 @@ int runSimulation(const CommandLine& line) {
     request.firstSeed = line.seed.value_or(clockSeed());
     request.games = line.games;
     request.runs = line.runs;
-    request.jobs =
-        line.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    request.jobs = line.jobs.value_or(usableProcessors());
     request.history = line.history;
 
     catchStopSignals();
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    const std::vector<RunResult> results = simulate(
-        request, &stopRequested, terminal ? ProgressReport(ProgressLine()) : ProgressReport{});
-    clearProgress(terminal);
-    writeReport(std::cout, line.format, request, results);
-    std::cout.flush();
-    const bool partial = std::any_of(results.begin(), results.end(),
-                                     [](const RunResult& run) { return run.partial; });
-    return partial ? 128 + stopSignal.load() : 0;
+    bool progressShown = false;
+    const ProgressLine progressLine;
+    const ProgressReport progress =
+        terminal ? ProgressReport([&](std::int64_t done, std::int64_t total) {
+            progressLine(done, total);
+            progressShown = true;
+        })
+                 : ProgressReport{};
+    const auto clearProgress = [&] {
+        if (progressShown) {
+            progressShown = false;
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    };
+    ReportWriter writer(std::cout, line.format, request);
+    bool anyPartial = false;
+    simulate(
+        request,
+        [&](RunResult&& run) {
+            // The progress line gives way to the report's lines.
+            clearProgress();
+            anyPartial = anyPartial || run.partial;
+            return writer.add(run);
+        },
+        &stopRequested, progress);
+    clearProgress();
+    writer.finish();
+    return endingStatus(anyPartial);
 }
 
 } // namespace karamerio

@@ -25,6 +25,8 @@ packages=(
     lintian
     # a headless Wayland compositor, for the Wayland session test
     weston
+    # the manual page's checker and man's formatter, for the manual page test
+    mandoc groff-base
 )
 
 missing=()

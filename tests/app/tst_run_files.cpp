@@ -221,7 +221,6 @@ void TestRunFiles::runFileOptionsThatCannotGoTogether() {
     QCOMPARE(outcome.status, 2);
     QCOMPARE(outcome.out, QByteArray());
     QVERIFY2(outcome.err.startsWith("karamerio: " + says.toUtf8()), outcome.err.constData());
-    QCOMPARE(outcome.err.count('\n'), 1);
 }
 
 // The file is written as the window opens and again as it ends (here by

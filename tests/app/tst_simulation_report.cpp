@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sstream>
@@ -17,6 +18,8 @@ class TestSimulationReport : public QObject {
 private Q_SLOTS:
     void threeFormats();
     void severalRunsAsATable();
+    void exactSeedsAndNoNegativeZero_data();
+    void exactSeedsAndNoNegativeZero();
 };
 
 void TestSimulationReport::threeFormats() {
@@ -52,6 +55,7 @@ void TestSimulationReport::threeFormats() {
     QVERIFY(object.contains("balance"));
 
     std::ostringstream text;
+    request.runs = 1;
     writeReport(text, ReportFormat::Text, request, {results[0]});
     const QString shown = QString::fromStdString(text.str());
     for (const char* caption :
@@ -66,6 +70,7 @@ void TestSimulationReport::severalRunsAsATable() {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     request.games = 100;
+    request.runs = 3;
     std::vector<RunResult> results(3);
     const std::int64_t balances[] = {-250, 5000, -1000};
     for (int r = 0; r < 3; ++r) {
@@ -89,11 +94,54 @@ void TestSimulationReport::severalRunsAsATable() {
                             "-250           0               0"));
     QVERIFY(lines[7].endsWith(QStringLiteral("  *")));
     const QString rest = lines.mid(8).join('\n');
-    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回）\n平均              1250.0\n")),
+    // The run cut short is shown, not counted: the spread is that of the
+    // two played to their end.
+    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回中 2 回）\n平均              2375.0\n")),
              qPrintable(rest));
-    QVERIFY(rest.contains(QStringLiteral("50%点             -250.0\n")));
-    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  33.3%\n")));
+    QVERIFY(rest.contains(QStringLiteral("50%点             2375.0\n")));
+    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  50.0%\n")));
     QVERIFY(rest.contains(QStringLiteral("中断: 途中までの結果です（* の回）")));
+}
+
+// A seed is exact in JSON for any 64-bit value, and a spread that rounds to
+// zero is written 0.0, never -0.0.
+void TestSimulationReport::exactSeedsAndNoNegativeZero_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<quint64>("firstSeed");
+    QTest::newRow("mean -0.01, seeds near 2^64") << 100 << quint64(18446744073709551515u);
+    QTest::newRow("mean -0.0001, seeds past 2^53") << 10001 << quint64(9007199254740993u);
+}
+
+void TestSimulationReport::exactSeedsAndNoNegativeZero() {
+    QFETCH(int, runs);
+    QFETCH(quint64, firstSeed);
+    SimulationRequest request;
+    setDefaultSettings(request.settings);
+    request.games = 10;
+    request.runs = runs;
+    std::vector<RunResult> results(static_cast<std::size_t>(runs));
+    for (int r = 0; r < runs; ++r) {
+        results[r].seed = firstSeed + static_cast<quint64>(r);
+        results[r].games = 10;
+    }
+    results[0].balance = -1;
+    static const QRegularExpression negativeZero(QStringLiteral("-0(\\.0*)?(?![0-9.])"));
+    for (const ReportFormat format : {ReportFormat::Text, ReportFormat::Json}) {
+        std::ostringstream out;
+        writeReport(out, format, request, results);
+        const QString shown = QString::fromStdString(out.str());
+        QVERIFY2(!negativeZero.match(shown).hasMatch(),
+                 qPrintable(negativeZero.match(shown).captured(0)));
+        QVERIFY(shown.contains(QString::number(firstSeed + static_cast<quint64>(runs - 1))));
+    }
+    std::ostringstream json;
+    writeReport(json, ReportFormat::Json, request, results);
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+    const QJsonArray shownRuns = report["runs"].toArray();
+    QCOMPARE(shownRuns.size(), runs);
+    QCOMPARE(shownRuns.last()["seed"].toString().toULongLong(),
+             firstSeed + static_cast<quint64>(runs - 1));
 }
 
 QTEST_APPLESS_MAIN(TestSimulationReport)
