@@ -79,13 +79,14 @@ void fileProblem(const QString& path, const std::string& problem) {
 // The end of a simulation: the signal that stopped it raised again once the
 // report is out, so that a shell sees what stopped the program.
 int endingStatus(bool partial) {
+    const bool written = outputWritten(); // flushes the report first
     if (partial || stopRequested.load()) {
         const int signal = stopSignal.load();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return 128 + signal;
     }
-    return outputWritten() ? 0 : 1;
+    return written ? 0 : 1;
 }
 
 // One run kept whole: started here or gone on with from --resume, and kept
