@@ -15,6 +15,7 @@
 #include "app/termination.h"
 #include "core/saving/saved_run.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 #include "windows/common/run_file_io.h"
 
 namespace {
@@ -74,6 +75,8 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::quitOnTerminationSignals();
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
     const std::unique_ptr<karamerio::Form1> form1 =

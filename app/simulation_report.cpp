@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include <fcntl.h>
@@ -12,6 +13,7 @@
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
+#include "core/statistics/balance_outlook.h"
 
 namespace karamerio {
 
@@ -147,11 +149,30 @@ private:
     std::string memory_;
 };
 
+// What the exact law of the jackpot count says about a run's balance after
+// its games, the same figures as the data window's; computed once for each
+// number of games the runs played.
+class Expectations {
+public:
+    explicit Expectations(const MachineSettings& settings) : settings_(settings) {}
+    const BalanceOutlook& of(std::int64_t games) {
+        const auto it = known_.find(games);
+        return it != known_.end()
+                   ? it->second
+                   : known_.emplace(games, outlookOf(settings_, games)).first->second;
+    }
+
+private:
+    MachineSettings settings_;
+    std::map<std::int64_t, BalanceOutlook> known_;
+};
+
 } // namespace
 
 struct ReportWriter::Parts {
     Parts(std::ostream& output, ReportFormat reportFormat, const SimulationRequest& simulation)
-        : out(output), format(reportFormat), request(simulation) {}
+        : out(output), format(reportFormat), request(simulation),
+          expectations(simulation.settings) {}
 
     std::ostream& out;
     ReportFormat format;
@@ -162,6 +183,7 @@ struct ReportWriter::Parts {
     std::vector<std::int64_t> completeBalances; // of the runs played to their end
     std::vector<RunRow> rows;                   // the text table of several runs
     std::unique_ptr<Spool> history;             // its history section, meanwhile
+    Expectations expectations;
 
     bool severalRuns() const { return request.runs > 1; }
     bool stopped() const { return anyPartial || reported < request.runs; }
@@ -180,6 +202,7 @@ struct ReportWriter::Parts {
     void finishText();
     void writeTable();
     void writeSpread();
+    void writeExpected(std::int64_t games);
     void addJson(const RunResult& run);
     void finishJson();
     void addCsv(const RunResult& run);
@@ -207,7 +230,9 @@ void ReportWriter::Parts::begin() {
         for (const Field& field : kFields) {
             out << ',' << field.key;
         }
-        out << ",partial" << (request.history ? ",history" : "") << '\n';
+        out << ",expected_balance_mean,expected_balance_low,expected_balance_high,"
+               "expected_chance_ahead,partial"
+            << (request.history ? ",history" : "") << '\n';
         break;
     }
 }
@@ -264,6 +289,7 @@ void ReportWriter::Parts::addText(const RunResult& run) {
         for (const Field& field : kFields) {
             captionLine(field.caption, std::to_string(run.*field.value));
         }
+        writeExpected(run.games);
         if (request.history) {
             out << '\n' << kHistoryCaption << '\n';
             for (const std::string& entry : run.history) {
@@ -287,6 +313,7 @@ void ReportWriter::Parts::addText(const RunResult& run) {
 void ReportWriter::Parts::finishText() {
     if (severalRuns()) {
         writeTable();
+        writeExpected(request.games);
         writeSpread();
         if (history) {
             history->copyTo(out);
@@ -324,6 +351,16 @@ void ReportWriter::Parts::writeTable() {
     }
 }
 
+// The expected block: what the law of the jackpot count gives for the games.
+void ReportWriter::Parts::writeExpected(std::int64_t games) {
+    const BalanceOutlook& expected = expectations.of(games);
+    out << '\n' << "期待値（" << games << " ゲーム）" << '\n';
+    captionLine("収支の期待値", realText(expected.mean));
+    captionLine("収支の95%範囲",
+                std::to_string(expected.low) + " .. " + std::to_string(expected.high));
+    captionLine("プラス収支の確率", realText(100.0 * expected.chanceAhead, 2) + "%");
+}
+
 // The spread of the balance over the runs played to their end.
 void ReportWriter::Parts::writeSpread() {
     const BalanceDistribution d = balanceDistribution(completeBalances);
@@ -350,6 +387,10 @@ void ReportWriter::Parts::addJson(const RunResult& run) {
     for (const Field& field : kFields) {
         out << ",\"" << field.key << "\":" << run.*field.value;
     }
+    const BalanceOutlook& expected = expectations.of(run.games);
+    out << ",\"expected\":{\"balance_mean\":" << realText(expected.mean, 3)
+        << ",\"balance_low\":" << expected.low << ",\"balance_high\":" << expected.high
+        << ",\"chance_ahead\":" << realText(expected.chanceAhead, 6) << '}';
     out << ",\"partial\":" << (run.partial ? "true" : "false");
     if (request.history) {
         out << ",\"history\":[";
@@ -383,6 +424,9 @@ void ReportWriter::Parts::addCsv(const RunResult& run) {
     for (const Field& field : kFields) {
         out << ',' << run.*field.value;
     }
+    const BalanceOutlook& expected = expectations.of(run.games);
+    out << ',' << realText(expected.mean, 3) << ',' << expected.low << ',' << expected.high << ','
+        << realText(expected.chanceAhead, 6);
     out << ',' << (run.partial ? 1 : 0);
     if (request.history) {
         // The lines hold spaces and brackets, never a quote or ';'.

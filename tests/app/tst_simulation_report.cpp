@@ -20,6 +20,7 @@ private Q_SLOTS:
     void severalRunsAsATable();
     void exactSeedsAndNoNegativeZero_data();
     void exactSeedsAndNoNegativeZero();
+    void expectedBlockInEveryFormat();
 };
 
 void TestSimulationReport::threeFormats() {
@@ -36,7 +37,9 @@ void TestSimulationReport::threeFormats() {
     const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
-                                      "games_since_jackpot,longest_drought,partial,history"));
+                                      "games_since_jackpot,longest_drought,expected_balance_mean,"
+                                      "expected_balance_low,expected_balance_high,"
+                                      "expected_chance_ahead,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
@@ -142,6 +145,46 @@ void TestSimulationReport::exactSeedsAndNoNegativeZero() {
     QCOMPARE(shownRuns.size(), runs);
     QCOMPARE(shownRuns.last()["seed"].toString().toULongLong(),
              firstSeed + static_cast<quint64>(runs - 1));
+}
+
+// 71 games at the defaults: 0 to 2 jackpots make the central 95 % range,
+// −3,195 to 16,805 yen, the mean is −236.667 and the chance of being ahead
+// 1 − (239/240)^71 = 25.6548 % (exact binomial sums, computed apart).
+void TestSimulationReport::expectedBlockInEveryFormat() {
+    SimulationRequest request;
+    setDefaultSettings(request.settings);
+    request.games = 71;
+    request.runs = 2;
+    const std::vector<RunResult> results = simulate(request);
+
+    std::ostringstream json;
+    writeReport(json, ReportFormat::Json, request, results);
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+    QCOMPARE(object["runs"].toArray().size(), 2);
+    for (const QJsonValue& run : object["runs"].toArray()) {
+        const QJsonObject expected = run["expected"].toObject();
+        QCOMPARE(expected["balance_mean"].toDouble(), -236.667);
+        QCOMPARE(expected["balance_low"].toInteger(), -3195);
+        QCOMPARE(expected["balance_high"].toInteger(), 16805);
+        QCOMPARE(expected["chance_ahead"].toDouble(), 0.256548);
+    }
+
+    std::ostringstream csv;
+    writeReport(csv, ReportFormat::Csv, request, results);
+    const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines[1].endsWith(QStringLiteral(",-236.667,-3195,16805,0.256548,0")));
+
+    const QString block = QStringLiteral("期待値（71 ゲーム）\n収支の期待値      -236.7\n"
+                                         "収支の95%範囲     -3195 .. 16805\n"
+                                         "プラス収支の確率  25.65%\n");
+    std::ostringstream several;
+    writeReport(several, ReportFormat::Text, request, results);
+    QVERIFY2(QString::fromStdString(several.str()).contains(block), several.str().c_str());
+    request.runs = 1;
+    std::ostringstream one;
+    writeReport(one, ReportFormat::Text, request, {results[0]});
+    QVERIFY2(QString::fromStdString(one.str()).contains(block), one.str().c_str());
 }
 
 QTEST_APPLESS_MAIN(TestSimulationReport)
