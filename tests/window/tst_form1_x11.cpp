@@ -93,6 +93,19 @@ QList<int> frameExtents(const QWidget& window) {
     return extents.size() == 4 ? extents : QList<int>{};
 }
 
+// Whether the outer frame, the window manager's `extents` included, stands
+// within a device pixel of the screen's centre; `offCentre` gets twice the
+// distance (so that odd sizes need no rounding) and `outer` the frame.
+bool outerFrameCentred(const QWidget& window, const QList<int>& extents, QPoint& offCentre,
+                       QRect& outer) {
+    const QSize screen = rootSize();
+    const QRect client = clientOnScreen(window);
+    outer = client.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+    offCentre = QPoint(2 * outer.x() + outer.width() - screen.width(),
+                       2 * outer.y() + outer.height() - screen.height());
+    return std::abs(offCentre.x()) <= 2 && std::abs(offCentre.y()) <= 2;
+}
+
 // The size in device pixels, as the window manager reads it.
 QSize devicePixels(const QWidget& window, QSize size) {
     return (QSizeF(size) * window.devicePixelRatioF()).toSize();
@@ -138,13 +151,7 @@ void TestForm1X11::centredOnTheScreen() {
     const QSize screen = rootSize();
     QPoint offCentre;
     QRect outer;
-    const auto centred = [&] {
-        const QRect client = clientOnScreen(form);
-        outer = client.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
-        offCentre = QPoint(2 * outer.x() + outer.width() - screen.width(),
-                           2 * outer.y() + outer.height() - screen.height());
-        return std::abs(offCentre.x()) <= 2 && std::abs(offCentre.y()) <= 2;
-    };
+    const auto centred = [&] { return outerFrameCentred(form, extents, offCentre, outer); };
     QTRY_VERIFY2(centred(), qPrintable(QStringLiteral("%1 (%2): outer %3,%4 %5x%6 on %7x%8, twice "
                                                       "off the centre by %9,%10")
                                            .arg(qEnvironmentVariable("KARAMERIO_WM"))
@@ -247,8 +254,14 @@ void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
     form.timer1().setEnabled(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    QTRY_VERIFY(frameExtents(form).size() == 4);
-    // Moved elsewhere, as by a person (here another program: a pager).
+    QList<int> extents;
+    QTRY_VERIFY((extents = frameExtents(form)).size() == 4);
+    // Once the program has centred the framed window (a move before that is
+    // one a person cannot make), moved elsewhere, as by a person (here
+    // another program: a pager).
+    QPoint offCentre;
+    QRect outer;
+    QTRY_VERIFY(outerFrameCentred(form, extents, offCentre, outer));
     const QRect centred = clientOnScreen(form);
     run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(form.winId()),
                                     QStringLiteral("300"), QStringLiteral("200")});
