@@ -210,6 +210,27 @@ void readValues(const GivenOptions& given, CommandLine& line, std::string& error
         }
     }
     line.history = given.values[HistoryOption].has_value();
+    line.saveFile = given.values[SaveOption].value_or(QString());
+    line.resumeFile = given.values[ResumeOption].value_or(QString());
+    line.recordFile = given.values[RecordOption].value_or(QString());
+    for (const OptionId id : {SaveOption, ResumeOption, RecordOption}) {
+        if (error.empty() && given.values[id] && given.values[id]->isEmpty()) {
+            error = dashed(kOptions[id]) + " takes a file name, not an empty one";
+        }
+    }
+}
+
+// The run files' options against the others.
+void checkRunFiles(const CommandLine& line, std::string& error) {
+    if (line.seed && !line.resumeFile.isEmpty()) {
+        error = "--seed cannot be used with --resume: the run goes on from its own generator";
+    } else if (!line.saveFile.isEmpty() && line.runs > 1) {
+        error = "--save keeps one run, so it cannot be used with --runs";
+    } else if (!line.resumeFile.isEmpty() && line.runs > 1) {
+        error = "--resume goes on with one run, so it cannot be used with --runs";
+    } else if (!line.recordFile.isEmpty() && line.mode == CommandLine::Mode::Simulate) {
+        error = "--record keeps the window's run; with --simulate use --save";
+    }
 }
 
 // Options of the simulation without it, and the window's with it.
@@ -247,6 +268,9 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     readValues(given, parsed.line, error);
     if (error.empty()) {
         checkCombination(given, parsed.line, error);
+    }
+    if (error.empty()) {
+        checkRunFiles(parsed.line, error);
     }
     return parsed;
 }

@@ -25,6 +25,10 @@ struct CommandLine {
     std::optional<int> jobs; // the cores when not given
     ReportFormat format = ReportFormat::Text;
     bool history = false;
+    // Run files: kept after a simulation, gone on with, kept while the window plays.
+    QString saveFile;
+    QString resumeFile;
+    QString recordFile;
     // Qt's own -platform and -display, for the check before the window
     // opens (Qt reads them from the arguments itself).
     QString toolkitPlatform;

@@ -9,11 +9,14 @@
 #include "app/display_connection.h"
 #include "app/main_window_start.h"
 #include "app/option_table.h"
+#include "app/run_recorder.h"
 #include "app/simulate_command.h"
 #include "app/standard_output.h"
 #include "app/termination.h"
+#include "core/saving/saved_run.h"
 #include "windows/common/fonts.h"
 #include "windows/common/qt_translations.h"
+#include "windows/common/run_file_io.h"
 
 namespace {
 
@@ -39,6 +42,16 @@ void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& me
 }
 
 int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
+    // A run file is read before anything opens: a bad one opens no window.
+    karamerio::RunFileRead resumed;
+    if (!line.resumeFile.isEmpty()) {
+        resumed = karamerio::readRunFile(line.resumeFile);
+        if (!resumed.ok()) {
+            std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(line.resumeFile),
+                         resumed.problem().c_str());
+            return 1;
+        }
+    }
     const std::string missing = karamerio::missingForWindow(line.toolkitPlatform.toStdString(),
                                                             line.toolkitDisplay.toStdString());
     if (!missing.empty()) {
@@ -66,9 +79,24 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
-    const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);
+    const std::unique_ptr<karamerio::Form1> form1 =
+        karamerio::openMainWindow(line, seeded, resumed.run.get());
+    std::unique_ptr<karamerio::RunRecorder> recorder;
+    if (!line.recordFile.isEmpty()) {
+        recorder = std::make_unique<karamerio::RunRecorder>(*form1, line.recordFile);
+        if (!recorder->write()) {
+            return 1;
+        }
+        recorder->start();
+    }
     form1->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // However the program ends (終了, the close box, Ctrl+Q, a signal), the
+    // record is brought up to date.
+    if (recorder && !recorder->write()) {
+        return 1;
+    }
+    return status;
 }
 
 } // namespace

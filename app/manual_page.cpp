@@ -115,7 +115,8 @@ constexpr const char* kOutputAndStatus =
     ".TP\n1\nThe window cannot open: no display is set or reachable, Qt's platform "
     "plugin is missing or cannot start, or the display is one the window cannot be drawn "
     "on (fewer than 16 bits a pixel). Or the output could not be written (a full disk): "
-    "\"write error\". One line on standard error says which.\n"
+    "\"write error\". Or a run file cannot be read, is not a good run file, or cannot be "
+    "written. One line on standard error says which.\n"
     ".TP\n2\nA bad command line: one line on standard error names the option and the "
     "values it takes.\n"
     ".TP\n130, 143, 129\nA simulation was stopped by SIGINT (Ctrl+C), SIGTERM or "
@@ -152,7 +153,25 @@ constexpr const char* kFiles =
     "The one exception is not a file anyone sees: the text report of several runs with "
     "\\fB\\%\\-\\-history\\fR holds their history lines back in an unnamed temporary file "
     "in TMPDIR until the summary before them is written. It has no name in any folder and "
-    "goes when the program ends, however it ends.\n";
+    "goes when the program ends, however it ends.\n"
+    ".TP\n.I run file\n"
+    "A kept run, written by \\fB\\%\\-\\-save\\fR, \\fB\\%\\-\\-record\\fR and the data "
+    "window's 記録を保存 to the file given or picked, and read by \\fB\\%\\-\\-resume\\fR. "
+    "Binary, little\\-endian: the eight bytes 89 4B 52 4D 0D 0A 1A 0A, the format's version "
+    "(32 bits, now 1), the length of what follows (64 bits), the sections SETS (seed, "
+    "settings, frame interval, frames), MACH (the machine's state with its frame script), "
+    "FACE (the strokes' colours and the face), RAND (the Mersenne Twister's state), SHOW "
+    "(the six counters shown), HIST (the jackpot history, a line as games \\(mu 10 + digit "
+    "in 7\\-bit groups) and RECD (the data window's record), each a four\\-letter tag, a "
+    "64\\-bit length and its content, then the CRC\\-32 of everything before it. It is "
+    "written to a new file in the same folder, flushed to the disk and renamed over the old "
+    "one, so a crash leaves the old file or the new one. A file that is empty, truncated, "
+    "damaged, of a newer version or whose numbers contradict each other is refused and left "
+    "as it is; nothing in it is executed or used as a file name.\n"
+    ".TP\n.I CSV file\n"
+    "The data window's CSV に書き出す, to the file picked: a header line, then one line a "
+    "bucket of games: first_game, last_game, min_balance, max_balance, last_balance, "
+    "jackpots.\n";
 
 } // namespace
 

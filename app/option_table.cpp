@@ -46,6 +46,20 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
     {"history", "", nullptr, 0, 0, true, "add the jackpot history lines to the report",
      "Adds each run's jackpot history, the lines exactly as the window's list shows them. They "
      "are written as each run is reported, so a long report does not wait in memory."},
+    {"save", "", "FILE", 0, 0, true, "keep the run in the run file FILE after its last game",
+     "Keeps the run in the run file FILE once its last game has been played (one run only): "
+     "the settings, the machine with its generator, the counters, the whole jackpot history "
+     "and the data window's record. --resume goes on with it, in the window or in --simulate."},
+    {"resume", "", "FILE", 0, 0, false, "go on with the run kept in the run file FILE",
+     "Goes on with the run kept in FILE, exactly as if it had never stopped: the window opens "
+     "on the frame it stood on, or --simulate plays GAMES more games and reports the whole run "
+     "since it started. The run keeps its own seed, so --seed is refused; settings options "
+     "change the settings from then on, as confirming the settings dialog would. A file that "
+     "is not a good run file is refused with one line and status 1; it is only read."},
+    {"record", "", "FILE", 0, 0, false, "keep the window's run in FILE, at most 10 s behind",
+     "Keeps the window's run in the run file FILE: written as the window opens, at most ten "
+     "seconds behind the run while it plays, and once more when the program ends by 終了, the "
+     "close box, Ctrl+Q or a signal. With --resume FILE the same file goes on growing."},
     {"help", "h", nullptr, 0, 0, false, "show this help and exit",
      "Prints a summary of the options and exits; needs no display."},
     {"version", "Vv", nullptr, 0, 0, false, "show the version and exit",
@@ -79,9 +93,10 @@ const char* const kToolkitOptionsNote =
     "none of them.";
 
 const std::array<const char*, 4> kUsageLines = {{
-    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]",
+    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S] "
+    "[--resume FILE] [--record FILE]",
     "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E] "
-    "[--runs R] [--jobs J] [--format text|json|csv] [--history]",
+    "[--runs R] [--jobs J] [--format text|json|csv] [--history] [--resume FILE] [--save FILE]",
     "karamerio --help",
     "karamerio --version",
 }};

@@ -31,6 +31,9 @@ enum OptionId : int {
     JobsOption,
     FormatOption,
     HistoryOption,
+    SaveOption,
+    ResumeOption,
+    RecordOption,
     HelpOption,
     VersionOption,
     kOptionCount

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <csignal>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <thread>
 
 #include <sched.h>
@@ -14,7 +16,9 @@
 #include "app/simulation_report.h"
 #include "app/standard_output.h"
 #include "core/random/uniform_source.h"
+#include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
+#include "windows/common/run_file_io.h"
 
 namespace karamerio {
 
@@ -68,9 +72,102 @@ int usableProcessors() {
     return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
 }
 
+void fileProblem(const QString& path, const std::string& problem) {
+    std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
+}
+
+// The end of a simulation: the signal that stopped it raised again once the
+// report is out, so that a shell sees what stopped the program.
+int endingStatus(bool partial) {
+    const bool written = outputWritten(); // flushes the report first
+    if (partial || stopRequested.load()) {
+        const int signal = stopSignal.load();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
+    }
+    return written ? 0 : 1;
+}
+
+// One run kept whole: started here or gone on with from --resume, and kept
+// with --save. The report covers the run since it started.
+int runKeptSimulation(const CommandLine& line) {
+    auto run = std::make_unique<SavedRun>();
+    if (!line.resumeFile.isEmpty()) {
+        RunFileRead read = readRunFile(line.resumeFile);
+        if (!read.ok()) {
+            fileProblem(line.resumeFile, read.problem());
+            return 1;
+        }
+        run = std::move(read.run);
+        // A new stretch of settings from here, as a confirmed dialog starts one.
+        applySettings(line, run->settings);
+    } else {
+        MachineSettings settings;
+        setDefaultSettings(settings);
+        applySettings(line, settings);
+        startRun(*run, settings, line.seed.value_or(clockSeed()));
+    }
+    if (line.speed) {
+        run->frameInterval = run->settings.speedInterval;
+    }
+    const std::int64_t gamesBefore = run->state.totalGames;
+
+    catchStopSignals();
+    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    std::atomic<std::int64_t> done{0};
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool finished = false;
+    RunResult result;
+    std::thread player([&] {
+        RunResult played = continueRun(*run, line.games, line.history, &stopRequested, &done);
+        const std::lock_guard lock(mutex);
+        result = std::move(played);
+        finished = true;
+        ended.notify_all();
+    });
+    bool progressShown = false;
+    {
+        const ProgressLine progress;
+        std::unique_lock lock(mutex);
+        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
+            if (terminal) {
+                progress(done.load(), line.games);
+                progressShown = true;
+            }
+        }
+    }
+    player.join();
+    if (progressShown) {
+        std::fputs("\r\033[K", stderr);
+        std::fflush(stderr);
+    }
+
+    if (!line.saveFile.isEmpty()) {
+        const RunFileWrite written = writeRunFile(line.saveFile, *run);
+        if (!written.ok()) {
+            fileProblem(line.saveFile, written.problem);
+            return 1;
+        }
+    }
+    SimulationRequest request;
+    request.settings = run->settings;
+    request.firstSeed = run->seed;
+    request.games = gamesBefore + line.games;
+    request.runs = 1;
+    request.history = line.history;
+    writeReport(std::cout, line.format, request, {result});
+    std::cout.flush();
+    return endingStatus(result.partial);
+}
+
 } // namespace
 
 int runSimulation(const CommandLine& line) {
+    if (!line.saveFile.isEmpty() || !line.resumeFile.isEmpty()) {
+        return runKeptSimulation(line);
+    }
     SimulationRequest request;
     setDefaultSettings(request.settings);
     applySettings(line, request.settings);
@@ -110,16 +207,7 @@ int runSimulation(const CommandLine& line) {
         &stopRequested, progress);
     clearProgress();
     writer.finish();
-    const bool written = outputWritten();
-    if (anyPartial || stopRequested.load()) {
-        // The signal's own end, once the report is out, so that a shell (a
-        // loop of simulations, say) sees what stopped the program.
-        const int signal = stopSignal.load();
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return 128 + signal;
-    }
-    return written ? 0 : 1;
+    return endingStatus(anyPartial);
 }
 
 } // namespace karamerio

@@ -21,6 +21,8 @@ esac
 packages=(
     g++ cmake ninja-build
     qt6-base-dev qt6-qpa-plugins libxcb1-dev
+    # zlib's CRC-32, the run file's checksum
+    zlib1g-dev
     # the binomial law of the jackpot count, for the data window and --simulate
     libboost-math-dev
     # Qt's own Japanese texts, for its file dialog and message boxes

@@ -12,6 +12,7 @@
 #include "core/machine/machine_state.h"
 #include "core/machine/money.h"
 #include "core/random/uniform_source.h"
+#include "core/saving/saved_run.h"
 
 namespace karamerio {
 
@@ -36,7 +37,98 @@ private:
     std::vector<std::string>& lines_;
 };
 
+// Keeps what composition publishes of a kept run: its history lines and its
+// games for the record.
+class KeptBoard final : public CounterBoard {
+public:
+    explicit KeptBoard(SavedRun& run) : run_(run) {}
+    void setCounterText(Counter, std::string_view) override {}
+    void appendHistoryLine(const HistoryEntry& entry) override { run_.history.push_back(entry); }
+    void gamePublished(const PlayedGame& game) override { run_.record.record(game); }
+
+private:
+    SavedRun& run_;
+};
+
+// Ignores every stroke: the display alone is wanted.
+class NoSurface final : public DrumSurface {
+public:
+    void segmentChanged(Drum, int) override {}
+    void faceChanged() override {}
+};
+
 } // namespace
+
+RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
+                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* gamesDone) {
+    RunResult result;
+    MachineState& state = run.state;
+    MersenneUniform random;
+    random.resume(run.seed, run.generator);
+    KeptBoard board(run);
+
+    bool composed = false;
+    std::int64_t played = 0;
+    while (played < games) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            result.partial = true;
+            break;
+        }
+        const std::int64_t chunkStart = played;
+        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
+        for (; played < chunkEnd; ++played) {
+            if (played + 1 == chunkEnd) {
+                // The last game of a chunk may be the run's last: its script
+                // is written, for the window that goes on from it.
+                run.shownCounters = countersOf(state);
+                composeGame(state, run.settings, random, board);
+                run.frames += state.frameCount;
+                composed = true;
+            } else {
+                run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
+            }
+        }
+        if (gamesDone != nullptr) {
+            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
+        }
+    }
+    run.generator = random.engine();
+    if (composed) {
+        // Every frame of the last game shown, as the window shows them.
+        DrumTables tables;
+        fillGlyphTable(tables);
+        tables.colourTable = kSegmentColours;
+        NoSurface surface;
+        for (int frame = 0; frame < state.frameCount; ++frame) {
+            const FrameRow& row = state.frameScript[static_cast<std::size_t>(frame)];
+            drawDrums(run.display, tables, row[LeftDigit], row[MiddlePosition], row[RightDigit],
+                      row[EffectCode], surface);
+        }
+        state.playIndex = state.frameCount;
+        state.scriptFinished = true;
+    }
+
+    result.seed = run.seed;
+    result.games = state.totalGames;
+    result.frames = run.frames;
+    result.jackpots = state.jackpotCount;
+    result.reaches = state.reachCount;
+    result.balls = state.ballsHeld;
+    result.balance = balanceOf(state.ballsHeld);
+    result.gamesSinceJackpot = state.gamesSinceJackpotShown;
+    result.longestDrought = longestDrought(run);
+    if (history) {
+        result.history.reserve(run.history.size() + 1);
+        for (std::size_t i = 0; i < run.history.size(); ++i) {
+            result.history.push_back(historyLine(static_cast<std::int64_t>(i) + 1, run.history[i]));
+        }
+        // The last jackpot's line, which the next game's start writes.
+        if (state.lastOutcome == LotteryOutcome::Jackpot) {
+            result.history.push_back(historyLine(state.jackpotCount, state.historyMemo));
+        }
+    }
+    return result;
+}
 
 RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
                       bool history, const std::atomic<bool>* stop,

@@ -36,6 +36,18 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
                       bool history, const std::atomic<bool>* stop = nullptr,
                       std::atomic<std::int64_t>* gamesDone = nullptr);
 
+struct SavedRun;
+
+// Plays `games` more games of a run kept whole, as simulateRun plays them:
+// its generator goes on, its history lines, its record and its frames grow.
+// The run is left as the window stands once the last game played has been
+// played to its end (its script composed and shown, the face drawn), so a
+// window can go on with it. The result covers the whole run since it
+// started; `history` adds its lines. Stops early, partial, as simulateRun.
+RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
+                      const std::atomic<bool>* stop = nullptr,
+                      std::atomic<std::int64_t>* gamesDone = nullptr);
+
 struct SimulationRequest {
     MachineSettings settings;
     std::uint64_t firstSeed = 0; // run r is seeded firstSeed + r (wrapping)

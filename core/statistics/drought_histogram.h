@@ -37,6 +37,8 @@ public:
     std::int64_t longest() const { return longest_; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     std::array<std::int64_t, kBinCount> counts_{};
     std::int64_t droughts_ = 0;
     std::int64_t longest_ = 0;

@@ -71,6 +71,8 @@ public:
     std::uint64_t revision() const { return revision_; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;

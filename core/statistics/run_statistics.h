@@ -39,6 +39,8 @@ public:
     const ExpectationLedger& expectations() const { return ledger_; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     SlumpStore slump_;
     DroughtHistogram droughts_;
     ExpectationLedger ledger_;

@@ -502,7 +502,7 @@ def check_data_window(window, counters, program):
              lambda: (statistics_games(window) or 0) > (first or 0), program=program)
     # 一時停止 stops the machine and becomes 再開, which lets it go on.
     buttons = [b.get_name() for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)]
-    check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存"]),
+    check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存", "記録を保存…", "CSV に書き出す…"]),
           "the data window's buttons are %s" % buttons)
     press_button(window, "一時停止")
     wait_for("the button to read 再開", lambda: any(

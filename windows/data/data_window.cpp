@@ -11,7 +11,9 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
+#include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/drought_chart.h"
@@ -66,7 +68,15 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     buttons->addWidget(reset);
     buttons->addStretch(1);
     buttons->addWidget(save);
+    saveRunButton_ = new QPushButton(QStringLiteral("記録を保存…"), central);
+    saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
+    auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), central);
+    exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
+    buttons->addWidget(saveRunButton_);
+    buttons->addWidget(exportCsv);
     layout->addLayout(buttons);
+    connect(saveRunButton_, &QPushButton::clicked, this, &DataWindow::chooseAndSaveRun);
+    connect(exportCsv, &QPushButton::clicked, this, &DataWindow::chooseAndExportCsv);
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
     connect(reset, &QPushButton::clicked, this, &DataWindow::resetRequested);
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
@@ -174,6 +184,36 @@ void DataWindow::chooseAndSaveGraph() {
     if (!saveGraph(path)) {
         QMessageBox::warning(this, windowTitle(),
                              QStringLiteral("%1 に保存できませんでした。").arg(path));
+    }
+}
+
+void DataWindow::setRunSaving(bool possible) {
+    saveRunButton_->setEnabled(possible);
+}
+
+void DataWindow::chooseAndSaveRun() {
+    const QString path = chooseSaveFile(this, QStringLiteral("記録を保存"),
+                                        QStringLiteral("karamerio.run"),
+                                        QStringLiteral("カラメリオの記録 (*.run)"));
+    if (!path.isEmpty()) {
+        Q_EMIT saveRunRequested(path);
+    }
+}
+
+bool DataWindow::exportCsv(const QString& path) const {
+    return writeFileSafely(path, recordCsv(statistics_.slump())).ok();
+}
+
+void DataWindow::chooseAndExportCsv() {
+    const QString path = chooseSaveFile(this, QStringLiteral("CSV に書き出す"),
+                                        QStringLiteral("karamerio.csv"),
+                                        QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) {
+        return;
+    }
+    if (!exportCsv(path)) {
+        QMessageBox::warning(this, windowTitle(),
+                             QStringLiteral("%1 に書き出せませんでした。").arg(path));
     }
 }
 

@@ -44,6 +44,12 @@ public:
     void refresh();
     // The slump graph as a PNG file; false when it could not be written.
     bool saveGraph(const QString& path) const;
+    // The balance record as CSV, one row a bucket; false when it could not
+    // be written.
+    bool exportCsv(const QString& path) const;
+    // Whether 記録を保存 is offered: only a run of the program's own
+    // generator can be kept.
+    void setRunSaving(bool possible);
     // Moves and sizes the window beside `main` on its screen (see
     // placeBeside()).
     void placeBeside(const QWidget& main);
@@ -56,6 +62,8 @@ public:
 Q_SIGNALS:
     void pauseToggled();
     void resetRequested();
+    // 記録を保存 chose where the run goes; the machine's owner writes it.
+    void saveRunRequested(const QString& path);
     void helpRequested();
     void quitRequested();
 
@@ -70,6 +78,8 @@ private:
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
+    void chooseAndSaveRun();
+    void chooseAndExportCsv();
 
     const RunStatistics& statistics_;
     const MachineSettings& settings_;
@@ -78,6 +88,7 @@ private:
     QVector<QLabel*> labels_;
     QVector<QLabel*> values_;
     QPushButton* pauseButton_ = nullptr;
+    QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     bool paused_ = false;
     int frameInterval_ = 1;

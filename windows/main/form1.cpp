@@ -66,6 +66,7 @@ QString fromUtf8(std::string_view text) {
 
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
+      generator_(dynamic_cast<MersenneUniform*>(random_)),
       statistics_(std::make_unique<RunStatistics>()) {
     createControls();
     createShortcuts();
@@ -177,7 +178,12 @@ void Form1::Form_Load() {
 }
 
 void Form1::Timer1_Timer() {
+    // A tick that composes a game adds its frames to the run's.
+    const bool composes = machine_.state.scriptFinished;
     runTick(machine_, *random_, MachineWindow{*this, *face_, *this});
+    if (composes) {
+        frames_ += machine_.state.frameCount;
+    }
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -287,6 +293,8 @@ void Form1::menu_dat_Click() {
         data_->placeBeside(*this);
         connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
+        data_->setRunSaving(generator_ != nullptr);
+        connect(data_.get(), &DataWindow::saveRunRequested, this, &Form1::saveRunTo);
         connect(data_.get(), &DataWindow::helpRequested, menu_hlp, &QAction::trigger);
         connect(data_.get(), &DataWindow::quitRequested, this, &Form1::menu_end_Click);
     }
@@ -312,6 +320,7 @@ void Form1::togglePause() {
 void Form1::startFreshRun() {
     resetRun(machine_, *face_);
     statistics_->clear();
+    frames_ = 0; // the next tick composes, with no empty frame before it
     clearHistory();
     // The counters read as at start-up until the next game publishes them.
     for (QLabel* value : Label2) {
