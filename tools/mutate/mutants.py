@@ -1,0 +1,177 @@
+"""The mutants mutate.py tries: each one a fault a user would meet.
+
+A row names the file, an exact piece of its text (found exactly once), what
+replaces it and the CTest regex of the tests that should notice. A row whose
+mutant no test can tell apart from the program carries the reason in
+`equivalent`; it is not built unless asked (--check-equivalent).
+
+When the code moves on and a pattern is no longer found, the run says so:
+fix the row to the code as it now is, keeping the fault it stands for.
+"""
+
+from dataclasses import dataclass
+
+
+@dataclass(frozen=True)
+class Mutant:
+    id: str
+    file: str
+    pattern: str
+    replacement: str
+    tests: str
+    equivalent: str = ""
+
+
+# The suites that run without a display server, by what they look at.
+CORE = r"^tst_(settings|drums|lottery|composition|playback|playback_schedule|simulation|statistics)$"
+WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x)$"
+APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
+OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
+
+MUTANTS = [
+    # ---- core/drums: what the drums show and what the lottery decides
+    Mutant("strip-glyph-3-red", "core/drums/drum_strip.cpp",
+           '"..RRRRR", //  8: 3 red', '".RRRRRR", //  8: 3 red', OFFSCREEN),
+    Mutant("drums-right-shows-left", "core/drums/drum_rendering.cpp",
+           "setSegment(display, tables, Drum::Right, segment, right, surface);",
+           "setSegment(display, tables, Drum::Right, segment, left, surface);", OFFSCREEN),
+    Mutant("drums-jackpot-face-never-lit", "core/drums/drum_rendering.cpp",
+           "setFace(display, Face::Jackpot, surface);",
+           "setFace(display, Face::Normal, surface);", OFFSCREEN),
+    Mutant("lottery-jackpot-number", "core/drums/start_lottery.h",
+           "kJackpotNumber = 3;", "kJackpotNumber = 4;", OFFSCREEN),
+    Mutant("lottery-threshold-inclusive", "core/drums/start_lottery.cpp",
+           "if (r < static_cast<double>(threshold)) {",
+           "if (r <= static_cast<double>(threshold)) {", OFFSCREEN),
+    Mutant("lottery-reach-middle-glyph-below", "core/drums/start_lottery.cpp",
+           "++m; // the yellow glyph", "--m; // the yellow glyph", OFFSCREEN),
+    Mutant("lottery-miss-right-digit-down", "core/drums/start_lottery.cpp",
+           "right = static_cast<std::int16_t>((right + 1) % 10);",
+           "right = static_cast<std::int16_t>((right + 9) % 10);", OFFSCREEN),
+
+    # ---- core/machine: the counters, the balance, the history line, the pace
+    Mutant("balance-rounds-down", "core/machine/machine_state.cpp",
+           "return 2 * ballsHeld + ballsHeld / 2;",
+           "return static_cast<std::int64_t>(std::floor(2.5 * static_cast<double>(ballsHeld)));",
+           OFFSCREEN),
+    Mutant("cost-halfway-rounds-down", "core/machine/machine_state.cpp",
+           "return lower % 2 == 0 ? lower : lower + 1;", "return lower;", OFFSCREEN),
+    Mutant("cost-halfway-rounds-up", "core/machine/machine_state.cpp",
+           "return lower % 2 == 0 ? lower : lower + 1;", "return lower + 1;", OFFSCREEN,
+           equivalent="a halfway cost is only ever the default 18.5, which the first "
+                      "confirmation replaces by a whole number; until then the balls held start "
+                      "at 0 and change by 4000 and by the even 18 booked, so `lower` is always "
+                      "odd and both choose lower + 1"),
+    Mutant("number-text-no-leading-space", "core/machine/number_text.cpp",
+           "std::string text(1, negative ? '-' : ' ');\n    while",
+           "std::string text(negative ? \"-\" : \"\");\n    while", OFFSCREEN),
+    Mutant("history-field-keeps-first-digits", "core/machine/number_text.cpp",
+           "return std::string(text.substr(text.size() - width));",
+           "return std::string(text.substr(0, width));", OFFSCREEN),
+    Mutant("history-line-gap", "core/machine/game_composition.cpp",
+           'line += "   ";', 'line += "  ";', OFFSCREEN),
+    Mutant("counter-jackpots-show-reaches", "core/machine/game_composition.cpp",
+           "board.setCounterText(JackpotCounter, numberText(state.jackpotCount));",
+           "board.setCounterText(JackpotCounter, numberText(state.reachCount));", OFFSCREEN),
+    Mutant("jackpot-not-a-reach", "core/machine/game_composition.cpp",
+           "++state.jackpotCount;\n        ++state.reachCount;", "++state.jackpotCount;",
+           OFFSCREEN),
+    Mutant("pace-slow-step-frames", "core/machine/game_composition.h",
+           "kSlowStepFrames = 7;", "kSlowStepFrames = 8;", OFFSCREEN),
+    Mutant("pace-still-frames", "core/machine/game_composition.h",
+           "kOtherStillFrames = 50;", "kOtherStillFrames = 40;", OFFSCREEN),
+    Mutant("jackpot-face-off-frame", "core/machine/game_composition.h",
+           "kJackpotEffectOffFrame = kJackpotStillFrames - 20;",
+           "kJackpotEffectOffFrame = kJackpotStillFrames - 30;", OFFSCREEN),
+    Mutant("jackpot-face-on-frame", "core/machine/game_composition.cpp",
+           "i == 1                        ? ShowJackpotFace",
+           "i == 2                        ? ShowJackpotFace", OFFSCREEN),
+    Mutant("playback-extra-frame", "core/machine/machine.cpp",
+           "if (state.playIndex >= state.frameCount) {",
+           "if (state.playIndex > state.frameCount) {", OFFSCREEN),
+    Mutant("minimised-still-draws", "core/machine/machine.cpp",
+           "if (!window.isMinimised()) {\n        drawDrums",
+           "if (true) {\n        drawDrums", OFFSCREEN),
+    Mutant("playback-stall-limit", "core/machine/playback_schedule.h",
+           "kLongestStall = std::chrono::seconds(1);",
+           "kLongestStall = std::chrono::seconds(10);", OFFSCREEN),
+    Mutant("minimised-wake-period", "core/machine/playback_schedule.h",
+           "kMinimisedPeriod = std::chrono::milliseconds(250);",
+           "kMinimisedPeriod = std::chrono::milliseconds(25);", OFFSCREEN),
+
+    # ---- core/settings: the defaults and the sliders' conversions
+    Mutant("default-jackpot", "core/settings/machine_settings.cpp",
+           "settings.jackpotDenominator = 240;", "settings.jackpotDenominator = 250;", OFFSCREEN),
+    Mutant("default-speed-setting", "core/settings/machine_settings.cpp",
+           "settings.speedInterval = 10;", "settings.speedInterval = 1;", OFFSCREEN),
+    Mutant("reach-slider-truncates", "core/settings/machine_settings.cpp",
+           "return static_cast<int>(std::nearbyint(1.0 / static_cast<double>(probability)));",
+           "return static_cast<int>(1.0 / static_cast<double>(probability));", OFFSCREEN),
+    Mutant("efficiency-slider-halves-up", "core/settings/machine_settings.cpp",
+           "return static_cast<int>(std::nearbyint(static_cast<double>(efficiency)));",
+           "return static_cast<int>(std::round(static_cast<double>(efficiency)));", OFFSCREEN),
+    Mutant("jackpot-slider-arrow-step", "core/settings/machine_settings.h",
+           "kJackpotSlider{20, 500, 10, 50};", "kJackpotSlider{20, 500, 1, 50};", OFFSCREEN),
+    Mutant("speed-slider-range", "core/settings/machine_settings.h",
+           "kSpeedSlider{1, 200, 1, 50};", "kSpeedSlider{1, 100, 1, 50};", OFFSCREEN),
+
+    # ---- core/simulation: the counts of a headless run
+    Mutant("simulation-first-frame", "core/simulation/simulation.cpp",
+           "std::int64_t frames = 1;", "std::int64_t frames = 0;", OFFSCREEN),
+    Mutant("simulation-last-jackpot-line", "core/simulation/simulation.cpp",
+           "if (history && historyLineDue(*state)) {", "if (false) {", OFFSCREEN),
+
+    # ---- windows/main: the history list, the face, the caption, the pace
+    Mutant("history-end-hides-last-line", "windows/main/history_view.cpp",
+           "row >= first + shown ? row - shown + 1 : first;",
+           "row >= first + shown ? row - shown : first;", WINDOWS),
+    Mutant("history-bottom-line-unpainted", "windows/main/history_view.cpp",
+           "const int last = std::min(rows() - 1, first + visibleLines());",
+           "const int last = std::min(rows() - 1, first + visibleLines() - 1);", WINDOWS),
+    Mutant("history-scroll-range-short", "windows/main/history_view.cpp",
+           "setRange(0, std::max(0, rows() - shown));",
+           "setRange(0, std::max(0, rows() - shown - 1));", WINDOWS),
+    Mutant("history-numbered-from-zero", "windows/main/history_model.cpp",
+           "historyLine(row + 1,", "historyLine(row,", WINDOWS),
+    Mutant("face-colours-swapped", "windows/main/face_view.cpp",
+           "return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),\n"
+           "                  static_cast<int>((colour >> 16) & 0xFF));",
+           "return QColor(static_cast<int>((colour >> 16) & 0xFF),\n"
+           "                  static_cast<int>((colour >> 8) & 0xFF), static_cast<int>(colour & 0xFF));",
+           WINDOWS),
+    Mutant("face-jackpot-picture-unused", "windows/main/face_view.cpp",
+           "display_.face == Face::Jackpot ? jackpotFace_ : normalFace_;",
+           "display_.face == Face::Jackpot ? normalFace_ : normalFace_;", WINDOWS),
+    Mutant("minimised-caption", "windows/main/form1.cpp",
+           'kShortCaption = QStringLiteral("カラメ");', 'kShortCaption = QStringLiteral("カラメリ");',
+           f"{WINDOWS}|_x11$"),
+    Mutant("counter-captions-swapped", "windows/main/form1.cpp",
+           '{420, "当たり回数"},\n    {780, "リーチ回数"},',
+           '{420, "リーチ回数"},\n    {780, "当たり回数"},', f"{WINDOWS}|^accessibility_x11$"),
+    Mutant("pace-start-interval", "windows/main/form1.cpp",
+           "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|_x11$"),
+
+    # ---- windows/dialogs: the settings dialog
+    Mutant("dialog-efficiency-opens-rounded", "windows/dialogs/form2.cpp",
+           "QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));",
+           "wholeText(values.spinEfficiency));", WINDOWS),
+    Mutant("dialog-arrow-keys-reversed", "windows/dialogs/form2.cpp",
+           "(key->key() == Qt::Key_Right) != slider->isRightToLeft();",
+           "(key->key() == Qt::Key_Right) == slider->isRightToLeft();", WINDOWS),
+    Mutant("dialog-stores-speed-as-efficiency", "windows/dialogs/form2.cpp",
+           "{HScroll1->value(), HScroll2->value(), HScroll3->value(), HScroll4->value()}",
+           "{HScroll1->value(), HScroll2->value(), HScroll4->value(), HScroll3->value()}", WINDOWS),
+
+    # ---- windows/data: the drought chart's curve
+    Mutant("drought-curve-bin-edge", "windows/data/drought_chart.cpp",
+           "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);",
+           "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);",
+           r"^tst_data"),
+
+    # ---- app: the program's statuses and the command line
+    Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
+           "return partial ? 128 + stopSignal.load() : 0;", "return partial ? 130 : 0;", APP),
+    Mutant("bad-option-status", "app/main.cpp",
+           'parsed.error.c_str());\n        return 2;', 'parsed.error.c_str());\n        return 1;',
+           APP),
+]
