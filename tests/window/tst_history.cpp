@@ -24,6 +24,25 @@ QString shownText(QListView* list, int row) {
     return list->model()->index(row, 0).data().toString();
 }
 
+// The pixel rows of the list's viewport that show the selection's highlight,
+// as [first, last] (first -1 when no highlighted line is in sight). Looked
+// for near the right edge, beyond the end of every line's text, where only
+// the highlight differs from the list's ground.
+std::pair<int, int> highlightedBand(QListView* list) {
+    const QImage picture = list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QColor ground = list->palette().color(QPalette::Base);
+    const int x = picture.width() - 3;
+    int first = -1;
+    int last = -2;
+    for (int y = 0; y < picture.height(); ++y) {
+        if (picture.pixelColor(x, y) != ground) {
+            first = first < 0 ? y : first;
+            last = y;
+        }
+    }
+    return {first, last};
+}
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -32,6 +51,8 @@ private Q_SLOTS:
     void initTestCase();
     void aHundredThousandLines();
     void clearedHistoryStartsAgainAtNumberOne();
+    void theChosenLineStaysInSight_data();
+    void theChosenLineStaysInSight();
 };
 
 void TestHistory::initTestCase() {
@@ -101,6 +122,48 @@ void TestHistory::clearedHistoryStartsAgainAtNumberOne() {
     QVERIFY(!list->verticalScrollBar()->isVisible());
     form.history().append({245, 7});
     QCOMPARE(historyLines(form), QStringList{"[No  1 ]  245   777"});
+}
+
+void TestHistory::theChosenLineStaysInSight_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("chosen");
+    // The first key picks the first line; the others move from there.
+    QTest::newRow("End shows the last line") << 100 << QList<int>{Qt::Key_Down, Qt::Key_End} << 99;
+    QTest::newRow("End of a list that fits") << 5 << QList<int>{Qt::Key_Down, Qt::Key_End} << 4;
+    QTest::newRow("Down past the bottom line") << 40 << QList<int>(16, Qt::Key_Down) << 15;
+    QTest::newRow("End, then Up") << 100 << QList<int>{Qt::Key_Down, Qt::Key_End, Qt::Key_Up} << 98;
+    QTest::newRow("End, then Home")
+        << 100 << QList<int>{Qt::Key_Down, Qt::Key_End, Qt::Key_Home} << 0;
+}
+
+// Whatever key moved it, the line the user chose is on screen, whole and
+// highlighted, and a click on the highlight picks that same line.
+void TestHistory::theChosenLineStaysInSight() {
+    QFETCH(int, lines);
+    QFETCH(QList<int>, keys);
+    QFETCH(int, chosen);
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListView* list = historyList(form);
+    for (int i = 0; i < lines; ++i) {
+        form.history().append(entryOf(i));
+    }
+    QApplication::processEvents();
+    for (const int key : keys) {
+        QTest::keyClick(list, static_cast<Qt::Key>(key));
+    }
+    QApplication::processEvents();
+    QCOMPARE(list->currentIndex().row(), chosen);
+
+    const auto [top, bottom] = highlightedBand(list);
+    QVERIFY2(top >= 0, "no highlighted line in sight");
+    QCOMPARE(bottom - top + 1, list->sizeHintForRow(0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(list->viewport()->width() / 2, (top + bottom) / 2));
+    QCOMPARE(list->currentIndex().row(), chosen);
 }
 
 QTEST_MAIN(TestHistory)

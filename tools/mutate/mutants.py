@@ -27,6 +27,8 @@ CORE = r"^tst_(settings|drums|lottery|composition|playback|playback_schedule|sim
 WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x)$"
 APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
 OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
+# Under Xvfb and a window manager: real window states, the program itself.
+X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 
 MUTANTS = [
     # ---- core/drums: what the drums show and what the lottery decides
@@ -144,12 +146,12 @@ MUTANTS = [
            "display_.face == Face::Jackpot ? normalFace_ : normalFace_;", WINDOWS),
     Mutant("minimised-caption", "windows/main/form1.cpp",
            'kShortCaption = QStringLiteral("カラメ");', 'kShortCaption = QStringLiteral("カラメリ");',
-           f"{WINDOWS}|_x11$"),
+           f"{WINDOWS}|{X11}"),
     Mutant("counter-captions-swapped", "windows/main/form1.cpp",
            '{420, "当たり回数"},\n    {780, "リーチ回数"},',
-           '{420, "リーチ回数"},\n    {780, "当たり回数"},', f"{WINDOWS}|^accessibility_x11$"),
+           '{420, "リーチ回数"},\n    {780, "当たり回数"},', f"{WINDOWS}|{X11}"),
     Mutant("pace-start-interval", "windows/main/form1.cpp",
-           "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|_x11$"),
+           "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
 
     # ---- windows/dialogs: the settings dialog
     Mutant("dialog-efficiency-opens-rounded", "windows/dialogs/form2.cpp",
