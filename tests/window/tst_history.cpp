@@ -53,6 +53,8 @@ private Q_SLOTS:
     void clearedHistoryStartsAgainAtNumberOne();
     void theChosenLineStaysInSight_data();
     void theChosenLineStaysInSight();
+    void theLineBelowTheLastWholeOneShowsItsTop_data();
+    void theLineBelowTheLastWholeOneShowsItsTop();
 };
 
 void TestHistory::initTestCase() {
@@ -164,6 +166,50 @@ void TestHistory::theChosenLineStaysInSight() {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier,
                       QPoint(list->viewport()->width() / 2, (top + bottom) / 2));
     QCOMPARE(list->currentIndex().row(), chosen);
+}
+
+void TestHistory::theLineBelowTheLastWholeOneShowsItsTop_data() {
+    QTest::addColumn<int>("firstLine");
+    QTest::newRow("at the top") << 0;
+    QTest::newRow("scrolled down by the bar") << 7;
+}
+
+// The list is a little taller than its whole lines: below the last of them
+// the next line shows its top, as the cue that more lines follow. Its pixels
+// are those of the same line's top once a line further down brings it whole
+// into view.
+void TestHistory::theLineBelowTheLastWholeOneShowsItsTop() {
+    QFETCH(int, firstLine);
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListView* list = historyList(form);
+    for (int i = 0; i < 40; ++i) {
+        form.history().append(entryOf(i));
+    }
+    QApplication::processEvents();
+    const int lineHeight = list->sizeHintForRow(0);
+    const int whole = list->viewport()->height() / lineHeight;
+    const int strip = list->viewport()->height() - whole * lineHeight;
+    if (strip == 0) {
+        QSKIP("with these fonts the list holds whole lines only");
+    }
+    const auto shown = [list] {
+        return list->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    };
+
+    list->verticalScrollBar()->setValue(firstLine);
+    QApplication::processEvents();
+    const QImage below = shown().copy(0, whole * lineHeight, list->viewport()->width(), strip);
+    list->verticalScrollBar()->setValue(firstLine + 1);
+    QApplication::processEvents();
+    const QImage top = shown().copy(0, (whole - 1) * lineHeight, list->viewport()->width(), strip);
+    QImage empty(top.size(), top.format());
+    empty.fill(list->palette().color(QPalette::Base));
+    QVERIFY2(top != empty,
+             "the lines' top pixel rows are empty with these fonts: nothing to compare");
+    QCOMPARE(below, top);
 }
 
 QTEST_MAIN(TestHistory)

@@ -212,7 +212,7 @@ class Runner:
             return KILLED, by, seconds
         if mutant.equivalent:
             return EQUIVALENT, mutant.equivalent, seconds
-        return SURVIVED, mutant.tests, seconds
+        return SURVIVED, "no test failed", seconds
 
 
 def select(patterns):
