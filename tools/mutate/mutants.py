@@ -40,6 +40,9 @@ MUTANTS = [
     Mutant("drums-jackpot-face-never-lit", "core/drums/drum_rendering.cpp",
            "setFace(display, Face::Jackpot, surface);",
            "setFace(display, Face::Normal, surface);", OFFSCREEN),
+    Mutant("start-face-middle-bars-lit", "core/drums/drum_rendering.cpp",
+           "drum[MiddleBar] = kSegmentColours[Off];", "drum[MiddleBar] = kSegmentColours[Red];",
+           OFFSCREEN),
     Mutant("lottery-jackpot-number", "core/drums/start_lottery.h",
            "kJackpotNumber = 3;", "kJackpotNumber = 4;", OFFSCREEN),
     Mutant("lottery-threshold-inclusive", "core/drums/start_lottery.cpp",
@@ -59,11 +62,7 @@ MUTANTS = [
     Mutant("cost-halfway-rounds-down", "core/machine/machine_state.cpp",
            "return lower % 2 == 0 ? lower : lower + 1;", "return lower;", OFFSCREEN),
     Mutant("cost-halfway-rounds-up", "core/machine/machine_state.cpp",
-           "return lower % 2 == 0 ? lower : lower + 1;", "return lower + 1;", OFFSCREEN,
-           equivalent="a halfway cost is only ever the default 18.5, which the first "
-                      "confirmation replaces by a whole number; until then the balls held start "
-                      "at 0 and change by 4000 and by the even 18 booked, so `lower` is always "
-                      "odd and both choose lower + 1"),
+           "return lower % 2 == 0 ? lower : lower + 1;", "return lower + 1;", OFFSCREEN),
     Mutant("number-text-no-leading-space", "core/machine/number_text.cpp",
            "std::string text(1, negative ? '-' : ' ');\n    while",
            "std::string text(negative ? \"-\" : \"\");\n    while", OFFSCREEN),
@@ -94,12 +93,17 @@ MUTANTS = [
     Mutant("minimised-still-draws", "core/machine/machine.cpp",
            "if (!window.isMinimised()) {\n        drawDrums",
            "if (true) {\n        drawDrums", OFFSCREEN),
+    Mutant("reset-leaves-jackpot-face-painted", "core/machine/machine.cpp",
+           "machine.drums.face = Face::Normal;\n        surface.faceChanged();",
+           "machine.drums.face = Face::Normal;", OFFSCREEN),
     Mutant("playback-stall-limit", "core/machine/playback_schedule.h",
            "kLongestStall = std::chrono::seconds(1);",
            "kLongestStall = std::chrono::seconds(10);", OFFSCREEN),
     Mutant("minimised-wake-period", "core/machine/playback_schedule.h",
            "kMinimisedPeriod = std::chrono::milliseconds(250);",
            "kMinimisedPeriod = std::chrono::milliseconds(25);", OFFSCREEN),
+    Mutant("wake-ups-faster-than-the-screen", "core/machine/playback_schedule.cpp",
+           "(period.count() + step - 1) / step);", "period.count() / step);", OFFSCREEN),
 
     # ---- core/settings: the defaults and the sliders' conversions
     Mutant("default-jackpot", "core/settings/machine_settings.cpp",
@@ -122,6 +126,13 @@ MUTANTS = [
            "std::int64_t frames = 1;", "std::int64_t frames = 0;", OFFSCREEN),
     Mutant("simulation-last-jackpot-line", "core/simulation/simulation.cpp",
            "if (history && historyLineDue(*state)) {", "if (false) {", OFFSCREEN),
+    Mutant("runs-balance-zero-counts-ahead", "core/simulation/balance_distribution.cpp",
+           "ahead += b > 0 ? 1 : 0;", "ahead += b >= 0 ? 1 : 0;", OFFSCREEN),
+    Mutant("runs-sd-of-the-population", "core/simulation/balance_distribution.cpp",
+           "std::sqrt(squares / (d.runs - 1));", "std::sqrt(squares / d.runs);", OFFSCREEN),
+    Mutant("runs-percentile-not-interpolated", "core/simulation/balance_distribution.cpp",
+           "fraction * static_cast<double>(sorted[above] - sorted[below]);",
+           "0.0 * static_cast<double>(sorted[above] - sorted[below]);", OFFSCREEN),
 
     # ---- windows/main: the history list, the face, the caption, the pace
     Mutant("history-end-hides-last-line", "windows/main/history_view.cpp",
@@ -153,6 +164,32 @@ MUTANTS = [
     Mutant("pace-start-interval", "windows/main/form1.cpp",
            "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
 
+    Mutant("copy-without-selection-copies-nothing", "windows/main/form1.cpp",
+           "if (lines.isEmpty()) {\n        lines = historyLines();",
+           "if (false) {\n        lines = historyLines();", f"{WINDOWS}|{X11}"),
+    Mutant("reset-counters-read-blank", "windows/main/form1.cpp",
+           'for (QLabel* value : Label2) {\n        value->setText(QStringLiteral("0"));',
+           'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),
+    Mutant("sighup-leaves-the-window-open", "windows/main/termination.cpp",
+           "::sigaction(SIGHUP, &action, nullptr);", "", f"{APP}|{X11}"),
+
+    # ---- windows/common: what every window shares
+    Mutant("captions-in-mincho", "windows/common/fonts.cpp",
+           'kGothic, installed(QStringList{QStringLiteral("IPAPGothic"),',
+           'kGothic, installed(QStringList{QStringLiteral("IPAMincho"),', f"{WINDOWS}|{X11}"),
+    Mutant("grey-shade", "windows/common/grey.h",
+           "kMachineGrey{192, 192, 192};", "kMachineGrey{200, 200, 200};", WINDOWS),
+    Mutant("dialog-not-at-the-window", "windows/common/machine_dialog.cpp",
+           "move(form1_->pos()); // outer corner", "// outer corner", f"{WINDOWS}|{X11}"),
+    Mutant("dialog-esc-closes", "windows/common/machine_dialog.cpp",
+           "event->accept(); // Esc would reject the dialog\n        return;",
+           "// Esc would reject the dialog", f"{WINDOWS}|{X11}"),
+    Mutant("twips-rounded-to-nearest", "windows/common/twips.h",
+           "return twips / kTwipsPerPixel;",
+           "return (twips + kTwipsPerPixel / 2) / kTwipsPerPixel;", f"{WINDOWS}|{X11}",
+           equivalent="every figure of the layout in twips is a whole number of pixels (a "
+                      "multiple of 15), so no remainder is ever dropped or rounded"),
+
     # ---- windows/dialogs: the settings dialog
     Mutant("dialog-efficiency-opens-rounded", "windows/dialogs/form2.cpp",
            "QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));",
@@ -169,6 +206,10 @@ MUTANTS = [
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);",
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);",
            r"^tst_data"),
+
+    # ---- windows/dialogs: the message dialog
+    Mutant("message-text", "windows/dialogs/form3.cpp",
+           "ＭＯＲＩＸ似シリーズ第３段", "ＭＯＲＩＸ似シリーズ第３弾", f"{WINDOWS}|{X11}"),
 
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",

@@ -16,10 +16,11 @@ its tests and puts the file back. A mutant is
   pattern ambiguous  the pattern is in the file more than once
   does not build     the mutant does not compile (a row to change)
   no tests           its test regex matches no test
+  tests fail unchanged  one of its tests fails without the mutant too
 
 Exit status 0 when every row is killed or equivalent, 1 when a mutant that is
 not listed as equivalent survived, 2 when some rows could not be tried (stale
-patterns, builds, regexes) or the unchanged tree fails its own tests.
+patterns, builds, regexes, tests that fail on the unchanged tree).
 
 The scratch folder (--work) is kept: the next run copies only the files that
 changed and rebuilds only what they touch.
@@ -32,6 +33,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -48,8 +50,9 @@ NOT_FOUND = "pattern not found"
 AMBIGUOUS = "pattern ambiguous"
 NO_BUILD = "does not build"
 NO_TESTS = "no tests"
+BASELINE_FAILS = "tests fail unchanged"
 WRONGLY_EQUIVALENT = "killed, but listed as equivalent"
-STALE = {NOT_FOUND, AMBIGUOUS, NO_BUILD, NO_TESTS, WRONGLY_EQUIVALENT}
+STALE = {NOT_FOUND, AMBIGUOUS, NO_BUILD, NO_TESTS, WRONGLY_EQUIVALENT, BASELINE_FAILS}
 
 
 def log(message):
@@ -136,6 +139,7 @@ class Runner:
         self.src = self.work / "src"
         self.build = self.work / "build"
         self.logs = self.work / "logs"
+        self.failing = set()  # tests that fail on the unchanged tree
 
     def prepare(self):
         if self.args.fresh and self.work.exists():
@@ -156,30 +160,39 @@ class Runner:
     def build_tree(self, log_file):
         return run(["cmake", "--build", self.build, "-j", str(self.args.jobs)], log_file) == 0
 
-    def test(self, regex, log_file):
+    def tests_named(self, regex):
+        listed = subprocess.run(["ctest", "--test-dir", self.build, "-N", "-R", regex],
+                                capture_output=True, text=True).stdout
+        return set(re.findall(r"Test\s+#\d+: (\S+)", listed))
+
+    def test(self, regex, log_file, stop_early=True):
         """0 all passed, 1 some failed, 2 none matched."""
+        early = stop_early and not self.args.all_failures
         status = run(["ctest", "--test-dir", self.build, "-R", regex, "-j", str(self.args.jobs),
                       "--no-tests=error", "--timeout", str(self.args.timeout),
-                      "--output-on-failure", *([] if self.args.all_failures
-                                               else ["--stop-on-failure"])], log_file)
+                      "--output-on-failure", *(["--stop-on-failure"] if early else [])], log_file)
         if status == 0:
             return 0
         text = Path(log_file).read_text(encoding="utf-8", errors="replace")
         return 2 if "No tests were found" in text else 1
 
     def baseline(self, mutants):
-        regex = "|".join(f"(?:{m.tests})" for m in mutants)
         log_file = self.logs / "baseline.log"
         log("baseline: building the unchanged tree and running the selected tests")
         started = time.monotonic()
         if not self.build_tree(log_file):
             sys.exit(f"the unchanged tree does not build: see {log_file}")
-        result = self.test(regex, log_file)
+        # CMake's regular expressions take few groups: the union is by name.
+        names = set().union(*(self.tests_named(tests) for tests in {m.tests for m in mutants}))
+        if not names:
+            sys.exit("the mutants' tests match no test")
+        regex = "^(" + "|".join(sorted(names)) + ")$"
+        result = self.test(regex, log_file, stop_early=False)
         log(f"baseline: {time.monotonic() - started:.0f} s")
         if result == 1:
-            names = ", ".join(failed_tests(log_file))
-            log(f"the unchanged tree fails {names}: see {log_file}")
-            sys.exit(2)
+            self.failing = {name.split(" ")[0] for name in failed_tests(log_file)}
+            log(f"the unchanged tree fails {', '.join(sorted(self.failing))}: the mutants that "
+                f"name them are not tried (see {log_file})")
 
     def try_mutant(self, mutant):
         path = self.src / mutant.file
@@ -194,6 +207,9 @@ class Runner:
             return AMBIGUOUS, f"{count} times", 0.0
         if mutant.equivalent and not self.args.check_equivalent:
             return EQUIVALENT, mutant.equivalent, 0.0
+        broken = self.failing & self.tests_named(mutant.tests)
+        if broken:
+            return BASELINE_FAILS, ", ".join(sorted(broken)), 0.0
         started = time.monotonic()
         path.write_text(original.replace(mutant.pattern, mutant.replacement), encoding="utf-8")
         try:
@@ -261,6 +277,9 @@ def main():
     parser.add_argument("--list", action="store_true", help="print the table and stop")
     args = parser.parse_args()
 
+    # Ended by a signal, the run still puts the mutated file back (finally).
+    signal.signal(signal.SIGTERM, lambda number, frame: sys.exit(128 + number))
+    signal.signal(signal.SIGHUP, lambda number, frame: sys.exit(128 + number))
     check_table()
     mutants = select(args.mutants)
     if args.list:
