@@ -6,12 +6,12 @@
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/display_connection.h"
 #include "app/main_window_start.h"
 #include "app/option_table.h"
 #include "app/simulate_command.h"
+#include "app/termination.h"
 #include "windows/common/fonts.h"
-#include "windows/main/display_connection.h"
-#include "windows/main/termination.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/command_line.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "windows/main/form1.h"
 
 namespace karamerio {

@@ -10,7 +10,7 @@
 
 #include <unistd.h>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/simulation/simulation.h"
 
 namespace karamerio {

@@ -28,6 +28,7 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
+#include "core/machine/money.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/data/data_window.h"
@@ -62,10 +63,10 @@ public:
             if (result.outcome == LotteryOutcome::Jackpot) {
                 state_.ballsHeld += kBallsPerJackpot;
             }
-            state_.lastOutcome = static_cast<std::int16_t>(result.outcome);
             ++state_.totalGames;
             if (record != nullptr) {
-                record->gameComposed(state_, settings_);
+                record->record({state_.ballsHeld, result.outcome == LotteryOutcome::Jackpot,
+                                result.outcome != LotteryOutcome::Miss, settings_});
             } else {
                 sink_ += state_.ballsHeld;
             }

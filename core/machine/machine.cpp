@@ -11,12 +11,12 @@ void loadMachine(Machine& machine) {
     initialiseMachineState(machine.state);
 }
 
-void startFreshRun(Machine& machine, DrumSurface& surface) {
+void resetRun(Machine& machine, DrumSurface& surface) {
     MachineState& state = machine.state;
     state = MachineState{};
     initialiseMachineState(state);
     // The script is played out: the next tick composes, from frame 0.
-    state.scriptFinished = 1;
+    state.scriptFinished = true;
     if (machine.drums.face != Face::Normal) {
         machine.drums.face = Face::Normal;
         surface.faceChanged();
@@ -29,27 +29,27 @@ void checkWindowSize(Machine& machine, WindowShell& shell) {
     } else {
         shell.restoreFixedSize();
     }
-    machine.resizePending = 0;
+    machine.resizePending = false;
 }
 
-void runTick(Machine& machine, UniformSource& random, MachineWindow& window) {
-    if (machine.resizePending != 0) {
-        checkWindowSize(machine, window);
+void runTick(Machine& machine, UniformSource& random, MachineWindow window) {
+    if (machine.resizePending) {
+        checkWindowSize(machine, window.shell);
     }
     MachineState& state = machine.state;
-    if (state.scriptFinished == 1) {
-        composeGame(state, machine.settings, random, window);
+    if (state.scriptFinished) {
+        composeGame(state, machine.settings, random, window.board);
     }
     const FrameRow& row = state.frameScript[state.playIndex];
-    if (!window.isMinimised()) {
+    if (!window.shell.isMinimised()) {
         drawDrums(machine.drums, machine.tables, row[LeftDigit], row[MiddlePosition],
-                  row[RightDigit], row[EffectCode], window);
+                  row[RightDigit], row[EffectCode], window.surface);
     }
     // The event loop runs between ticks, so queued repaints and menu input
     // are handled before the next frame without a call of our own here.
     ++state.playIndex;
     if (state.playIndex >= state.frameCount) {
-        state.scriptFinished = 1;
+        state.scriptFinished = true;
     }
 }
 

@@ -9,7 +9,8 @@
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/machine/money.h"
+#include "core/random/uniform_source.h"
 
 namespace karamerio {
 
@@ -19,8 +20,8 @@ namespace {
 // enough for a prompt Ctrl+C, rarely enough to cost nothing.
 constexpr std::int64_t kCheckEvery = 1 << 14;
 
-// Collects the history lines composition writes; the counters' texts are
-// not wanted here.
+// Collects the history lines composition writes; the counters' texts and
+// the published games are not wanted here.
 class HistoryList final : public CounterBoard {
 public:
     explicit HistoryList(std::vector<std::string>& lines) : lines_(lines) {}
@@ -69,11 +70,9 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
             gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
         }
     }
-    // The next game's start would write the last jackpot's line: the list
-    // shows it as soon as that game begins.
-    if (history && historyLineDue(*state)) {
-        result.history.push_back(historyLine(state->jackpotCount, state->historyMemo));
-    }
+    // The next game's start publishes the last game, and the last jackpot's
+    // line with it: the list shows it as soon as that game begins.
+    publishLatestGame(*state, board);
 
     result.games = played;
     result.frames = frames;

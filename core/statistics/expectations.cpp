@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "core/drums/start_lottery.h"
-#include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
+#include "core/machine/money.h"
 
 namespace karamerio {
 
@@ -25,7 +25,7 @@ double drawBelow(double d, double t) {
 ExpectedTotals advance(const ExpectedTotals& from, const GameExpectation& game, double games) {
     const double p = game.jackpotProbability;
     return {from.ballsPaid + games * game.ballsPaid, from.ballsBooked + games * game.ballsBooked,
-            from.reaches + games * game.reachProbability, from.jackpots + games * p,
+            from.reaches + games * game.reachProbability,
             from.jackpotVariance + games * p * (1 - p)};
 }
 
@@ -72,7 +72,9 @@ void ExpectationLedger::add(const MachineSettings& settings) {
 
 void ExpectationLedger::mergeOldest() {
     // Pairs of the older half become one stretch each, with the average of
-    // their games; the sums at the kept boundaries are untouched.
+    // their games; the sums at the kept boundaries are untouched. The jackpot
+    // probability is not averaged: a merged stretch's variance is drawn
+    // between its ends (totalsAt).
     const std::size_t half = used_ / 2;
     std::size_t out = 0;
     for (std::size_t i = 0; i + 1 < half; i += 2) {
@@ -86,7 +88,6 @@ void ExpectationLedger::mergeOldest() {
             merged.perGame.ballsPaid = (e.ballsPaid - a.atStart.ballsPaid) / n;
             merged.perGame.ballsBooked = (e.ballsBooked - a.atStart.ballsBooked) / n;
             merged.perGame.reachProbability = (e.reaches - a.atStart.reaches) / n;
-            merged.perGame.jackpotProbability = (e.jackpots - a.atStart.jackpots) / n;
         }
         stretches_[out++] = merged;
     }

@@ -37,7 +37,6 @@ struct ExpectedTotals {
     double ballsPaid = 0;
     double ballsBooked = 0;
     double reaches = 0;
-    double jackpots = 0;
     // The variance of the jackpot count, the sum of p (1 - p) over the games.
     double jackpotVariance = 0;
 };

@@ -79,9 +79,9 @@ void TestSimulationEquivalence::windowShowsWhatSimulationReports() {
     }
     // One tick short, the last game is still on its last frame but one.
     QCOMPARE(state.totalGames, games);
-    QCOMPARE(state.scriptFinished, 0);
+    QVERIFY(!state.scriptFinished);
     form->Timer1_Timer();
-    QCOMPARE(state.scriptFinished, 1);
+    QVERIFY(state.scriptFinished);
     // The next tick starts the next game, publishing the played ones.
     form->Timer1_Timer();
 

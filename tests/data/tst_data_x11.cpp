@@ -57,7 +57,7 @@ struct Frame {
           scriptFinished(form.machine().state.scriptFinished),
           games(form.machine().state.totalGames), picture(grabFace(form)) {}
     std::int16_t playIndex;
-    std::int16_t scriptFinished;
+    bool scriptFinished;
     std::int64_t games;
     QImage picture;
 };
@@ -159,7 +159,7 @@ void TestDataX11::pauseFreezesAndResumesFromTheSameFrame() {
     QTest::keyClick(&form, Qt::Key_Pause);
     QVERIFY(!form.isPaused());
     QTRY_VERIFY(first.seen());
-    if (paused.scriptFinished == 0) {
+    if (!paused.scriptFinished) {
         QCOMPARE(first.playIndex, static_cast<std::int16_t>(paused.playIndex + 1));
         QCOMPARE(first.games, paused.games);
     } else {

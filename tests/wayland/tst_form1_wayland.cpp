@@ -49,7 +49,7 @@ void TestForm1Wayland::minimisingKeepsTheCaption() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.showMinimized();
-    QVERIFY(form.machine().resizePending == 1);
+    QVERIFY(form.machine().resizePending);
     form.Timer1_Timer();
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
     QTRY_VERIFY(!form.isMinimized());

@@ -245,7 +245,7 @@ void TestForm1::redZerosBeforeTheFirstTick() {
     QCOMPARE(face.pixelColor(100, 144), QColor(192, 192, 192));
     // The first frame, three zeros, changes nothing a person could see.
     w.tick();
-    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QVERIFY(w.form.face()->pendingRepaint().isEmpty());
     QCOMPARE(grabFace(w.form), face);
 }
 
@@ -301,13 +301,13 @@ void TestForm1::sameFrameTwiceRepaintsNothing() {
     Window w;
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
-    QVERIFY(!w.form.pendingRepaint().isEmpty());
-    QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
+    QVERIFY(!w.form.face()->pendingRepaint().isEmpty());
+    QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
     w.form.face()->repaint(); // what is still waiting paints now, not while counted
     PaintCounter counter(w.form.face());
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
-    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QVERIFY(w.form.face()->pendingRepaint().isEmpty());
     QTest::qWait(50); // long enough for a repaint that should not come
     QCOMPARE(counter.paints, 0);
     // A change repaints just the strokes that change: 2 -> 3 on the left
@@ -316,7 +316,7 @@ void TestForm1::sameFrameTwiceRepaintsNothing() {
     w.tick();
     const QRegion expected = QRegion(FaceView::strokeRect(Drum::Left, LowerLeft)) +
                              FaceView::strokeRect(Drum::Left, LowerRight);
-    QCOMPARE(w.form.pendingRepaint(), expected);
+    QCOMPARE(w.form.face()->pendingRepaint(), expected);
 }
 
 void TestForm1::repaintsCoalesce() {
@@ -326,8 +326,8 @@ void TestForm1::repaintsCoalesce() {
     w.form.face()->repaint(); // the first picture paints now, not while counted
     PaintCounter counter(w.form.face());
     w.tick(300); // three hundred frames of a spin without the event loop
-    QVERIFY(!w.form.pendingRepaint().isEmpty());
-    QTRY_VERIFY(w.form.pendingRepaint().isEmpty());
+    QVERIFY(!w.form.face()->pendingRepaint().isEmpty());
+    QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
     // One repaint, however long it takes to come, and no second one after it.
     QTRY_COMPARE(counter.paints, 1);
     QTest::qWait(50);
@@ -394,7 +394,7 @@ void TestForm1::minimisedWindowIsNotDrawn() {
     QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメ"));
     queueFrame(w.form, 8, 18, 8, 1);
     w.tick();
-    QVERIFY(w.form.pendingRepaint().isEmpty());
+    QVERIFY(w.form.face()->pendingRepaint().isEmpty());
     QCOMPARE(w.form.machine().drums.face, Face::Normal);
     QCOMPARE(w.form.machine().state.playIndex, 501); // the frame was played all the same
 }

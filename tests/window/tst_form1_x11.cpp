@@ -137,10 +137,10 @@ void TestForm1X11::sizeSnapsBackOnTheNextTick() {
     form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     form.resize(700, 300);
     QTRY_COMPARE(form.size(), QSize(700, 300));
-    QVERIFY(form.machine().resizePending == 1);
+    QVERIFY(form.machine().resizePending);
     form.Timer1_Timer();
     QTRY_COMPARE(form.size(), fixedSize(form));
-    QCOMPARE(form.machine().resizePending, 0);
+    QVERIFY(!form.machine().resizePending);
     QTRY_COMPARE(form.pos(), position);
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
     // The hints are back as well.
@@ -153,7 +153,7 @@ void TestForm1X11::maximisedWindowReturnsToItsSize() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.showMaximized();
-    QTRY_VERIFY(form.machine().resizePending == 1);
+    QTRY_VERIFY(form.machine().resizePending);
     QTest::qWait(100);
     form.Timer1_Timer();
     QTRY_VERIFY(!form.isMaximized());
@@ -203,7 +203,7 @@ void TestForm1X11::gamesGoOnWhileMinimised() {
     const std::int64_t before = form.machine().state.totalGames;
     // The timer runs on; a second of 1 ms ticks plays a few games.
     QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= before + 3, 10000);
-    QVERIFY(form.pendingRepaint().isEmpty());
+    QVERIFY(form.face()->pendingRepaint().isEmpty());
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメ"));
     form.showNormal();
     QTRY_VERIFY(!form.isMinimized());

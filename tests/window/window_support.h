@@ -68,7 +68,7 @@ inline void queueFrame(Form1& window, int left, int middle, int right, int effec
     MachineState& state = window.machine().state;
     state.frameCount = 900;
     state.playIndex = 500;
-    state.scriptFinished = 0;
+    state.scriptFinished = false;
     FrameRow& row = state.frameScript[500];
     row[LeftDigit] = static_cast<std::int16_t>(left);
     row[MiddlePosition] = static_cast<std::int16_t>(middle);

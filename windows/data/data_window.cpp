@@ -93,7 +93,7 @@ QStringList DataWindow::statisticsTexts() const {
     return texts;
 }
 
-double DataWindow::gamesPerHour() {
+void DataWindow::updatePace() {
     const qint64 now = clock_.elapsed();
     const std::int64_t games = statistics_.games();
     if (paceGames_ < 0 || games < paceGames_) {
@@ -106,11 +106,11 @@ double DataWindow::gamesPerHour() {
         paceGames_ = games;
         paceStart_ = now;
     }
-    return gamesPerHour_;
 }
 
 void DataWindow::refresh() {
-    const QStringList texts = statisticsLines(statistics_, settings_, gamesPerHour(), paused_);
+    updatePace();
+    const QStringList texts = statisticsLines(statistics_, settings_, gamesPerHour_, paused_);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const QString& text = texts.value(static_cast<qsizetype>(i));
         if (lines_[i]->text() != text) {

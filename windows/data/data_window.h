@@ -61,7 +61,9 @@ private:
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
-    double gamesPerHour();
+    // Counts the games played since the pace was last measured, and measures
+    // it again once its window has passed.
+    void updatePace();
 
     const RunStatistics& statistics_;
     const MachineSettings& settings_;
@@ -77,7 +79,7 @@ private:
     QElapsedTimer clock_;
     std::int64_t paceGames_ = -1;
     qint64 paceStart_ = 0;
-    double gamesPerHour_ = -1;
+    double gamesPerHour_ = -1; // negative until measured
     std::int64_t shownGames_ = -1;
 };
 

@@ -7,16 +7,13 @@
 #include <cmath>
 #include <vector>
 
+#include "core/machine/money.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
 
 namespace karamerio {
 
 namespace {
-
-// The balance is 2.5 a ball; a jackpot's count varies by 4000 balls a jackpot.
-constexpr double kBalancePerBall = 2.5;
-constexpr double kBalancePerJackpot = 4000 * kBalancePerBall;
 
 struct Expected {
     double balance;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/machine/money.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
 
@@ -36,8 +37,8 @@ QStringList statisticsLines(const RunStatistics& statistics, const MachineSettin
                                             static_cast<double>(statistics.ballsBooked())
                                       : NAN;
     const OddsInterval interval = observedOdds(games, statistics.jackpots());
-    const double expectedBalance = 2.5 * (expected.ballsPaid - expected.ballsBooked);
-    const double spread = 2 * 10000 * std::sqrt(expected.jackpotVariance);
+    const double expectedBalance = kBalancePerBall * (expected.ballsPaid - expected.ballsBooked);
+    const double spread = 2 * kBalancePerJackpot * std::sqrt(expected.jackpotVariance);
 
     QStringList lines;
     lines << QStringLiteral("ゲーム数: %1").arg(groupedNumber(games));

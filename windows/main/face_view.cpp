@@ -3,8 +3,13 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPen>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
 
 #include "windows/common/twips.h"
+#include "windows/main/frame_timer.h"
 #include "windows/main/stroke_geometry.h"
 
 namespace karamerio {
@@ -28,6 +33,20 @@ FaceView::FaceView(const DrumDisplay& display, const QPixmap& normalFace,
                    const QPixmap& jackpotFace, QWidget* parent)
     : QWidget(parent), display_(display), normalFace_(normalFace), jackpotFace_(jackpotFace) {
     setAttribute(Qt::WA_OpaquePaintEvent);
+    // A change that no frame of the timer made (a fresh run) is painted a
+    // screen frame later, with whatever else changed meanwhile.
+    repaintTimer_ = new QTimer(this);
+    repaintTimer_->setSingleShot(true);
+    repaintTimer_->setInterval(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kFallbackScreenPeriod));
+    connect(repaintTimer_, &QTimer::timeout, this, &FaceView::flushRepaint);
+}
+
+void FaceView::paintAfterFramesOf(const FrameTimer& timer) {
+    frameTimer_ = &timer;
+    const auto frame = std::chrono::duration_cast<std::chrono::milliseconds>(timer.screenPeriod());
+    repaintTimer_->setInterval(std::max<int>(1, static_cast<int>(frame.count())));
+    connect(&timer, &FrameTimer::framesPlayed, this, &FaceView::flushRepaint);
 }
 
 QRect FaceView::strokeRect(Drum drum, int segment) {
@@ -69,6 +88,55 @@ void FaceView::paintEvent(QPaintEvent* event) {
             painter.drawLine(strokeLine(static_cast<Drum>(drum), segment));
         }
     }
+}
+
+static_assert(kDrumCount * kSegmentCount <= 32, "one bit a stroke");
+
+// The changed strokes are marked one bit each and joined into a region only
+// when they are painted: at a thousand frames a second a region union per
+// stroke change would cost more than the frames themselves.
+void FaceView::segmentChanged(Drum drum, int segment) {
+    changedStrokes_ |= 1u << (static_cast<int>(drum) * kSegmentCount + segment);
+    queueRepaint();
+}
+
+void FaceView::faceChanged() {
+    faceChanged_ = true;
+    queueRepaint();
+}
+
+QRegion FaceView::pendingRepaint() const {
+    QRegion region;
+    if (faceChanged_) {
+        region += faceRect();
+    }
+    for (int drum = 0; drum < kDrumCount; ++drum) {
+        for (int segment = 0; segment < kSegmentCount; ++segment) {
+            if ((changedStrokes_ & (1u << (drum * kSegmentCount + segment))) != 0) {
+                region += strokeRect(static_cast<Drum>(drum), segment);
+            }
+        }
+    }
+    return region;
+}
+
+void FaceView::queueRepaint() {
+    // The frame timer paints once after the frames of a wake-up.
+    const bool playing = frameTimer_ != nullptr && frameTimer_->isPlaying();
+    if (!playing && !repaintTimer_->isActive()) {
+        repaintTimer_->start();
+    }
+}
+
+// Painted at once, within the wake-up that played the frames: a deferred
+// update would wake the program again a few milliseconds later to paint.
+void FaceView::flushRepaint() {
+    if (changedStrokes_ != 0 || faceChanged_) {
+        repaint(pendingRepaint());
+        changedStrokes_ = 0;
+        faceChanged_ = false;
+    }
+    repaintTimer_->stop();
 }
 
 } // namespace karamerio

@@ -7,11 +7,8 @@
 #include <QLabel>
 #include <QLayout>
 #include <QMenuBar>
-#include <QMoveEvent>
 #include <QScreen>
 #include <QShortcut>
-#include <QTimer>
-#include <QWindow>
 
 #include <cmath>
 #include <cstdint>
@@ -29,6 +26,7 @@
 #include "windows/main/history_model.h"
 #include "windows/main/history_view.h"
 #include "windows/main/program_icon.h"
+#include "windows/main/window_geometry.h"
 #include "windows/main/window_system.h"
 
 namespace karamerio {
@@ -144,24 +142,11 @@ void Form1::createControls() {
     menu_dat->setObjectName(QStringLiteral("menu_dat"));
     connect(menu_dat, &QAction::triggered, this, &Form1::menu_dat_Click);
 
-    // The client area is what the program keeps: the window manager's frame
-    // around it has whatever size the desktop gives it. The menu bar's height
-    // is the style's and the font's, known once the layout has placed it;
-    // the least and the greatest size are then the same, so that window
-    // managers offer neither a maximise box nor resize grips.
-    resize(clientSize().width(), clientSize().height() + menuBar()->sizeHint().height());
-    layout()->activate();
-    setFixedSize(fixedSize());
+    geometry_ = new WindowGeometry(*this, clientSize());
 
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
-    // A tick that Timer1 did not deliver (there is none in the program) is
-    // painted a screen frame later, with whatever else changed meanwhile.
-    repaintTimer_ = new QTimer(this);
-    repaintTimer_->setSingleShot(true);
-    repaintTimer_->setInterval(std::max(1, static_cast<int>(1000.0 / rate)));
-    connect(repaintTimer_, &QTimer::timeout, this, &Form1::flushRepaint);
-
+    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
+                                                                      : kFallbackRefreshRate;
     // Enabled from the start with an interval of 1 ms; no tick can
     // run before the event loop does, so Form_Load always comes first.
     // Frames due faster than the screen shows them are played together, at
@@ -171,7 +156,7 @@ void Form1::createControls() {
     Timer1->setInterval(1);
     Timer1->setEnabled(true);
     connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
-    connect(Timer1, &FrameTimer::framesPlayed, this, &Form1::flushRepaint);
+    face_->paintAfterFramesOf(*Timer1);
 
     List1->setFocus();
 }
@@ -182,74 +167,11 @@ void Form1::Form_Load() {
     }
     machine_.drums.face = Face::Normal;
     loadMachine(machine_); // tables, colours, defaults, step table, counters
-
-    // Where the compositor places windows (Wayland), it centres or tiles
-    // the window by its own rules: nothing to do here.
-    if (windowState() == Qt::WindowNoState && programPlacesWindows()) {
-        centreOnScreen();
-        // Before the window is shown it has no frame yet: the outer size is
-        // the client's. Once the window manager has framed it, the frame's
-        // true size centres it again (see eventFilter).
-        centrePending_ = true;
-    }
-}
-
-// Moves the window so that its outer frame is centred on the screen.
-void Form1::centreOnScreen() {
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    if (screen == nullptr) {
-        return;
-    }
-    // The halves are taken exactly; the pixel grid then takes the nearest
-    // position, halves to even.
-    const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size();
-    const double left = (area.width() - outer.width()) / 2.0;
-    const double top = (area.height() - outer.height()) / 2.0;
-    move(area.x() + static_cast<int>(std::nearbyint(left)),
-         area.y() + static_cast<int>(std::nearbyint(top)));
-}
-
-void Form1::showEvent(QShowEvent* event) {
-    QMainWindow::showEvent(event);
-    if (centrePending_ && windowHandle() != nullptr) {
-        windowHandle()->installEventFilter(this);
-    }
-}
-
-// The first expose comes after the window manager has put its frame around
-// the window (an X11 manager reparents the window before it maps it), so the
-// frame's size is known there.
-bool Form1::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == windowHandle() && event->type() == QEvent::Expose &&
-        windowHandle()->isExposed()) {
-        watched->removeEventFilter(this);
-        if (centrePending_ && windowState() == Qt::WindowNoState) {
-            centreOnScreen();
-        }
-        centrePending_ = false;
-    }
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void Form1::moveEvent(QMoveEvent* event) {
-    QMainWindow::moveEvent(event);
-    // A window manager that maximises may move the window before it reports
-    // the new state; the size has changed by then, so such a move is not
-    // taken for the normal position.
-    if (windowState() == Qt::WindowNoState && size() == fixedSize()) {
-        normalPosition_ = pos();
-    }
+    geometry_->centreOnScreen();
 }
 
 void Form1::Timer1_Timer() {
-    const std::int64_t games = machine_.state.totalGames;
-    runTick(machine_, *random_, *this);
-    if (machine_.state.totalGames != games) {
-        // The one thing the data window costs on the machine's path, open
-        // or not: an O(1) record of the game just composed.
-        statistics_->gameComposed(machine_.state, machine_.settings);
-    }
+    runTick(machine_, *random_, MachineWindow{*this, *face_, *this});
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -268,7 +190,7 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::Form_Resize() {
-    machine_.resizePending = 1;
+    machine_.resizePending = true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -370,7 +292,7 @@ void Form1::togglePause() {
 }
 
 void Form1::startFreshRun() {
-    karamerio::startFreshRun(machine_, *this);
+    resetRun(machine_, *face_);
     statistics_->clear();
     clearHistory();
     // The counters read as at start-up until the next game publishes them.
@@ -415,6 +337,12 @@ void Form1::appendHistoryLine(const HistoryEntry& entry) {
     history_->append(entry);
 }
 
+// The one thing the data window costs on the machine's path, open or not:
+// an O(1) record of the game just published.
+void Form1::gamePublished(const PlayedGame& game) {
+    statistics_->record(game);
+}
+
 // Where the window system never says that the window was minimised or
 // restored (Wayland), Qt's minimised state lasts only until Qt drops it
 // again: the window counts as shown, and the machine draws and keeps its
@@ -427,73 +355,8 @@ void Form1::showShortCaption() {
     setWindowTitle(kShortCaption);
 }
 
-// The client area plus the menu bar as it is laid out now.
-QSize Form1::fixedSize() const {
-    return QSize(clientSize().width(), clientSize().height() + menuBar()->height());
-}
-
 void Form1::restoreFixedSize() {
-    if (isMaximized() || isFullScreen()) {
-        showNormal();
-        move(normalPosition_); // where it stood, not the corner it was pushed to
-    }
-    // The menu bar's height can change (a font or style change): the hints
-    // follow it.
-    const QSize wanted = fixedSize();
-    if (minimumSize() != wanted || maximumSize() != wanted) {
-        setFixedSize(wanted);
-    }
-    if (size() != wanted) {
-        resize(wanted);
-    }
-}
-
-// The changed strokes are marked one bit each and joined into a region only
-// when they are painted: at a thousand frames a second a region union per
-// stroke change would cost more than the frames themselves.
-void Form1::segmentChanged(Drum drum, int segment) {
-    changedStrokes_ |= 1u << (static_cast<int>(drum) * kSegmentCount + segment);
-    queueRepaint();
-}
-
-void Form1::faceChanged() {
-    faceChanged_ = true;
-    queueRepaint();
-}
-
-static_assert(kDrumCount * kSegmentCount <= 32, "one bit a stroke");
-
-QRegion Form1::pendingRepaint() const {
-    QRegion region;
-    if (faceChanged_) {
-        region += face_->faceRect();
-    }
-    for (int drum = 0; drum < kDrumCount; ++drum) {
-        for (int segment = 0; segment < kSegmentCount; ++segment) {
-            if ((changedStrokes_ & (1u << (drum * kSegmentCount + segment))) != 0) {
-                region += FaceView::strokeRect(static_cast<Drum>(drum), segment);
-            }
-        }
-    }
-    return region;
-}
-
-void Form1::queueRepaint() {
-    // Timer1 paints once after the frames of a wake-up.
-    if (!Timer1->isPlaying() && !repaintTimer_->isActive()) {
-        repaintTimer_->start();
-    }
-}
-
-// Painted at once, within the wake-up that played the frames: a deferred
-// update would wake the program again a few milliseconds later to paint.
-void Form1::flushRepaint() {
-    if (changedStrokes_ != 0 || faceChanged_) {
-        face_->repaint(pendingRepaint());
-        changedStrokes_ = 0;
-        faceChanged_ = false;
-    }
-    repaintTimer_->stop();
+    geometry_->restoreFixedSize();
 }
 
 } // namespace karamerio

@@ -2,18 +2,15 @@
 
 #include <QMainWindow>
 #include <QPixmap>
-#include <QRegion>
 
 #include <array>
-#include <cstdint>
 #include <memory>
 
 #include "core/machine/machine.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 class QAction;
 class QLabel;
-class QTimer;
 
 namespace karamerio {
 
@@ -24,17 +21,14 @@ class CloseRequestFilter;
 class FrameTimer;
 class HistoryModel;
 class HistoryView;
+class WindowGeometry;
 
 // The main window: the machine's face with its three drums, the six counters,
 // the jackpot history and the menu bar. It owns the one machine of the run
-// and plays it on its timer, one frame a tick.
-//
-// The window has fixed-size hints (its least and greatest size are the same),
-// so window managers offer no maximise box and no resize grips. A window
-// manager may change the size or maximise anyway: the window is returned to
-// the normal state with the fixed size, where it stood, on the next tick,
-// like any other size change.
-class Form1 : public QMainWindow, private MachineWindow {
+// and plays it on its timer, one frame a tick: the face paints the drums,
+// the window shows the counters and the history and keeps its size and
+// caption (any size change is undone on the next tick, see WindowGeometry).
+class Form1 : public QMainWindow, private CounterBoard, private WindowShell {
     Q_OBJECT
 public:
     // `random` replaces the machine's own generator (tests); without it the
@@ -46,9 +40,6 @@ public:
     Machine& machine() { return machine_; }
     const Machine& machine() const { return machine_; }
     FrameTimer& timer1() { return *Timer1; }
-    // The area waiting to be repainted: strokes and faces changed since the
-    // last repaint went out.
-    QRegion pendingRepaint() const;
     FaceView* face() const { return face_; }
     HistoryModel& history() { return *history_; }
     // The record of the run behind the data window, and the window while
@@ -76,25 +67,18 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
-    void showEvent(QShowEvent* event) override;
-    void moveEvent(QMoveEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void createControls();
     void Form_Load();
     void Form_Resize();
     void endProgram();
-    QSize fixedSize() const;
-    void centreOnScreen();
 
     // What keeps the machine standing still on its frame: Timer1 runs only
     // while nothing holds it and the program is not ending.
     enum Hold : unsigned { DialogOpen = 1u << 0, Paused = 1u << 1 };
     void holdMachine(Hold reason, bool held);
     void updateTimer();
-    void flushRepaint();
-    void queueRepaint();
     template <typename Dialog, typename... Args> int runDialog(Args&... args);
     void createShortcuts();
     // The jackpot history as the user meets it: its lines, emptied, and the
@@ -103,11 +87,11 @@ private:
     void clearHistory();
     void copyHistory();
 
-    // MachineWindow
+    // CounterBoard
     void setCounterText(Counter counter, std::string_view text) override;
     void appendHistoryLine(const HistoryEntry& entry) override;
-    void segmentChanged(Drum drum, int segment) override;
-    void faceChanged() override;
+    void gamePublished(const PlayedGame& game) override;
+    // WindowShell
     bool isMinimised() const override;
     void showShortCaption() override;
     void restoreFixedSize() override;
@@ -130,21 +114,10 @@ private:
     QAction* menu_dat = nullptr;
     std::unique_ptr<RunStatistics> statistics_;
     std::unique_ptr<DataWindow> data_;
-
-    // Strokes change colour on every tick; the screen is repainted once a
-    // wake-up of Timer1 (at most at its refresh rate), with everything that
-    // changed meanwhile: one bit a stroke (drum x 7 + segment), and the face.
-    std::uint32_t changedStrokes_ = 0;
-    bool faceChanged_ = false;
-    QTimer* repaintTimer_ = nullptr;
+    WindowGeometry* geometry_ = nullptr;
     std::unique_ptr<CloseRequestFilter> closeRequest_;
     unsigned holds_ = 0;
     bool closing_ = false;
-    // Centred again once the window manager's frame is known (first expose).
-    bool centrePending_ = false;
-    // Where the outer frame stood while the window was last in the normal
-    // state: a forced maximise returns there, not to the screen's corner.
-    QPoint normalPosition_;
 };
 
 } // namespace karamerio
