@@ -43,6 +43,19 @@ std::pair<int, int> highlightedBand(QListView* list) {
     return {first, last};
 }
 
+// The widget as the window on screen has it, not as it would paint now.
+QImage onScreen(QWidget* widget) {
+    const QPoint at = widget->mapTo(widget->window(), QPoint(0, 0));
+    return widget->screen()
+        ->grabWindow(widget->window()->winId(), at.x(), at.y(), widget->width(), widget->height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+QImage painted(QWidget* widget) {
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
 } // namespace
 
 class TestHistory : public QObject {
@@ -55,6 +68,8 @@ private Q_SLOTS:
     void theChosenLineStaysInSight();
     void theLineBelowTheLastWholeOneShowsItsTop_data();
     void theLineBelowTheLastWholeOneShowsItsTop();
+    void aNewLineShowsAtOnce_data();
+    void aNewLineShowsAtOnce();
 };
 
 void TestHistory::initTestCase() {
@@ -210,6 +225,41 @@ void TestHistory::theLineBelowTheLastWholeOneShowsItsTop() {
     QVERIFY2(top != empty,
              "the lines' top pixel rows are empty with these fonts: nothing to compare");
     QCOMPARE(below, top);
+}
+
+void TestHistory::aNewLineShowsAtOnce_data() {
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("atTheEnd");
+    QTest::newRow("below the lines of a short list") << 3 << false;
+    // The new line's place is the one below the last whole line.
+    QTest::newRow("below the last whole line, scrolled to the end") << 40 << true;
+}
+
+// A jackpot's line shows on screen as soon as it is added wherever its place
+// is in sight, whole or in part.
+void TestHistory::aNewLineShowsAtOnce() {
+    QFETCH(int, lines);
+    QFETCH(bool, atTheEnd);
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QListView* list = historyList(form);
+    for (int i = 0; i < lines; ++i) {
+        form.history().append(entryOf(i));
+    }
+    if (atTheEnd) {
+        list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    }
+    QTRY_COMPARE(onScreen(list->viewport()), painted(list->viewport()));
+
+    const QImage before = onScreen(list->viewport());
+    form.history().append(entryOf(lines));
+    QTRY_COMPARE(onScreen(list->viewport()), painted(list->viewport()));
+    const QModelIndex added = list->model()->index(lines, 0);
+    if (list->visualRect(added).intersects(list->viewport()->rect())) {
+        QVERIFY(onScreen(list->viewport()) != before);
+    }
 }
 
 QTEST_MAIN(TestHistory)

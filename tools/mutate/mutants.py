@@ -61,10 +61,9 @@ MUTANTS = [
            "right = static_cast<std::int16_t>((right + 9) % 10);", OFFSCREEN),
 
     # ---- core/machine: the counters, the balance, the history line, the pace
-    Mutant("balance-rounds-down", "core/machine/machine_state.cpp",
-           "return 2 * ballsHeld + ballsHeld / 2;",
-           "return static_cast<std::int64_t>(std::floor(2.5 * static_cast<double>(ballsHeld)));",
-           OFFSCREEN),
+    Mutant("balance-rounds-down", "core/machine/money.h",
+           "ballsHeld % 2 * kBalancePerTwoBalls / 2;",
+           "(ballsHeld % 2 * kBalancePerTwoBalls - (ballsHeld < 0 ? 1 : 0)) / 2;", OFFSCREEN),
     Mutant("cost-halfway-rounds-down", "core/machine/machine_state.cpp",
            "return lower % 2 == 0 ? lower : lower + 1;", "return lower;", OFFSCREEN),
     Mutant("cost-halfway-rounds-up", "core/machine/machine_state.cpp",
@@ -97,7 +96,7 @@ MUTANTS = [
            "if (state.playIndex >= state.frameCount) {",
            "if (state.playIndex > state.frameCount) {", OFFSCREEN),
     Mutant("minimised-still-draws", "core/machine/machine.cpp",
-           "if (!window.isMinimised()) {\n        drawDrums",
+           "if (!window.shell.isMinimised()) {\n        drawDrums",
            "if (true) {\n        drawDrums", OFFSCREEN),
     Mutant("reset-leaves-jackpot-face-painted", "core/machine/machine.cpp",
            "machine.drums.face = Face::Normal;\n        surface.faceChanged();",
@@ -137,7 +136,8 @@ MUTANTS = [
     Mutant("simulation-first-frame", "core/simulation/simulation.cpp",
            "std::int64_t frames = 1;", "std::int64_t frames = 0;", OFFSCREEN),
     Mutant("simulation-last-jackpot-line", "core/simulation/simulation.cpp",
-           "if (history && historyLineDue(*state)) {", "if (false) {", OFFSCREEN),
+           "publishLatestGame(*state, board);\n\n    result.games",
+           "result.games", OFFSCREEN),
     Mutant("runs-balance-zero-counts-ahead", "core/simulation/balance_distribution.cpp",
            "ahead += b > 0 ? 1 : 0;", "ahead += b >= 0 ? 1 : 0;", OFFSCREEN),
     Mutant("runs-sd-of-the-population", "core/simulation/balance_distribution.cpp",
@@ -188,7 +188,7 @@ MUTANTS = [
     Mutant("reset-counters-read-blank", "windows/main/form1.cpp",
            'for (QLabel* value : Label2) {\n        value->setText(QStringLiteral("0"));',
            'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),
-    Mutant("sighup-leaves-the-window-open", "windows/main/termination.cpp",
+    Mutant("sighup-leaves-the-window-open", "app/termination.cpp",
            "::sigaction(SIGHUP, &action, nullptr);", "", f"{APP}|{X11}"),
 
     # ---- windows/common: what every window shares
