@@ -10,10 +10,19 @@
 #include "app/main_window_start.h"
 #include "app/option_table.h"
 #include "app/simulate_command.h"
+#include "app/standard_output.h"
 #include "app/termination.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 
 namespace {
+
+// Qt's warnings while the application object is made, held back: a start
+// that fails says one line, and one that succeeds passes them on.
+QStringList& startUpWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
 
 // While the application object is made, a fatal message (a platform plugin
 // that is there but cannot start) ends the program with one line and status
@@ -21,11 +30,11 @@ namespace {
 void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "karamerio: cannot open the window: %s\n",
-                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+                     karamerio::quotedArgument(message.section(QLatin1Char('\n'), 0, 0)).c_str());
         std::_Exit(1);
     }
     if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        startUpWarnings() << message;
     }
 }
 
@@ -40,12 +49,21 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::prepareDisplayConnection();
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    if (const std::string problem = karamerio::screenProblem(); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: cannot open the window: %s\n", problem.c_str());
+        return 1;
+    }
+    for (const QString& warning : startUpWarnings()) {
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
+    }
     QApplication::setApplicationName(QStringLiteral("karamerio"));
     QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
     karamerio::quitOnTerminationSignals();
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
     const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);
@@ -64,17 +82,17 @@ int main(int argc, char* argv[]) {
     }
     const karamerio::ParsedCommandLine parsed = karamerio::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "karamerio: %s\n", parsed.error.c_str());
+        std::fputs(karamerio::usageError(parsed.error).c_str(), stderr);
         return 2;
     }
     const karamerio::CommandLine& line = parsed.line;
     switch (line.mode) {
     case karamerio::CommandLine::Mode::Help:
         std::cout << karamerio::helpText();
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Version:
         std::cout << "karamerio " << KARAMERIO_VERSION << '\n';
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Simulate:
         return karamerio::runSimulation(line);
     case karamerio::CommandLine::Mode::Window:

@@ -8,8 +8,11 @@
 #include <iostream>
 #include <thread>
 
+#include <sched.h>
 #include <unistd.h>
 
+#include "app/simulation_report.h"
+#include "app/standard_output.h"
 #include "core/random/uniform_source.h"
 #include "core/simulation/simulation.h"
 
@@ -54,6 +57,17 @@ private:
     std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+// The processors this process may run on (taskset, cgroups' cpusets): as
+// many threads as the runs may use at once.
+int usableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof set, &set) == 0) {
+        return std::max(1, CPU_COUNT(&set));
+    }
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+}
+
 } // namespace
 
 int runSimulation(const CommandLine& line) {
@@ -63,23 +77,49 @@ int runSimulation(const CommandLine& line) {
     request.firstSeed = line.seed.value_or(clockSeed());
     request.games = line.games;
     request.runs = line.runs;
-    request.jobs =
-        line.jobs.value_or(static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+    request.jobs = line.jobs.value_or(usableProcessors());
     request.history = line.history;
 
     catchStopSignals();
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    const std::vector<RunResult> results = simulate(
-        request, &stopRequested, terminal ? ProgressReport(ProgressLine()) : ProgressReport{});
-    if (terminal) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
+    bool progressShown = false;
+    const ProgressLine progressLine;
+    const ProgressReport progress =
+        terminal ? ProgressReport([&](std::int64_t done, std::int64_t total) {
+            progressLine(done, total);
+            progressShown = true;
+        })
+                 : ProgressReport{};
+    const auto clearProgress = [&] {
+        if (progressShown) {
+            progressShown = false;
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
+    };
+    ReportWriter writer(std::cout, line.format, request);
+    bool anyPartial = false;
+    simulate(
+        request,
+        [&](RunResult&& run) {
+            // The progress line gives way to the report's lines.
+            clearProgress();
+            anyPartial = anyPartial || run.partial;
+            return writer.add(run);
+        },
+        &stopRequested, progress);
+    clearProgress();
+    writer.finish();
+    const bool written = outputWritten();
+    if (anyPartial || stopRequested.load()) {
+        // The signal's own end, once the report is out, so that a shell (a
+        // loop of simulations, say) sees what stopped the program.
+        const int signal = stopSignal.load();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
     }
-    writeReport(std::cout, line.format, request, results);
-    std::cout.flush();
-    const bool partial = std::any_of(results.begin(), results.end(),
-                                     [](const RunResult& run) { return run.partial; });
-    return partial ? 128 + stopSignal.load() : 0;
+    return written ? 0 : 1;
 }
 
 } // namespace karamerio

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -85,48 +86,90 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
     return result;
 }
 
-std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,
-                                const ProgressReport& progress, int progressPeriodMs) {
+int simulate(const SimulationRequest& request, const RunSink& sink, const std::atomic<bool>* stop,
+             const ProgressReport& progress, int progressPeriodMs) {
     const int runs = std::max(0, request.runs);
-    std::vector<RunResult> results(static_cast<std::size_t>(runs));
-    std::atomic<int> nextRun{0};
+    const int workers = std::clamp(request.jobs, 1, std::max(1, runs));
+    // How far the runs being played may get ahead of the next one to hand
+    // over: a slow run holds back the report, not the memory.
+    const int window = 2 * workers;
+
+    // The stop as the runs see it: the caller's request, or the sink's.
+    std::atomic<bool> halt{false};
     std::atomic<std::int64_t> gamesDone{0};
 
     std::mutex mutex;
-    std::condition_variable finished;
-    int workersLeft = std::clamp(request.jobs, 1, std::max(1, runs));
+    std::condition_variable runFinished; // to the calling thread
+    std::condition_variable roomAhead;   // to the workers
+    int nextRun = 0;                     // the next to start
+    int nextReport = 0;                  // the next to hand over
+    int workersLeft = workers;
+    std::map<int, RunResult> finished; // played, waiting for the runs before them
 
-    // Each run is played whole by whichever thread takes it, into its own
-    // slot: what a run gives depends only on its seed.
     const auto work = [&] {
-        for (int r = nextRun++; r < runs; r = nextRun++) {
-            results[static_cast<std::size_t>(r)] =
+        std::unique_lock lock(mutex);
+        for (;;) {
+            roomAhead.wait(lock, [&] {
+                return halt.load() || nextRun >= runs || nextRun < nextReport + window;
+            });
+            if (halt.load() || nextRun >= runs) {
+                break;
+            }
+            const int r = nextRun++;
+            lock.unlock();
+            // Played whole by this thread: what it gives depends only on its seed.
+            RunResult run =
                 simulateRun(request.settings, request.firstSeed + static_cast<std::uint64_t>(r),
-                            request.games, request.history, stop, &gamesDone);
+                            request.games, request.history, &halt, &gamesDone);
+            lock.lock();
+            finished.emplace(r, std::move(run));
+            runFinished.notify_one();
         }
-        const std::lock_guard lock(mutex);
-        if (--workersLeft == 0) {
-            finished.notify_all();
-        }
+        --workersLeft;
+        runFinished.notify_one();
     };
 
     std::vector<std::thread> threads;
-    const int workers = workersLeft;
     threads.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back(work);
     }
+
     const std::int64_t total = request.games * runs;
+    const auto period = std::chrono::milliseconds(progressPeriodMs);
+    auto due = std::chrono::steady_clock::now() + period;
+    bool sinkTakes = true;
     {
-        // Reports keep to their period, however often the wait wakes.
-        const auto period = std::chrono::milliseconds(progressPeriodMs);
-        auto due = std::chrono::steady_clock::now() + period;
         std::unique_lock lock(mutex);
-        while (workersLeft > 0) {
-            finished.wait_until(lock, due);
-            if (workersLeft > 0 && std::chrono::steady_clock::now() >= due) {
+        const auto haltAll = [&] {
+            halt.store(true);
+            roomAhead.notify_all();
+        };
+        for (;;) {
+            while (sinkTakes && !finished.empty() && finished.begin()->first == nextReport) {
+                RunResult run = std::move(finished.begin()->second);
+                finished.erase(finished.begin());
+                ++nextReport;
+                roomAhead.notify_all();
+                lock.unlock();
+                sinkTakes = sink(std::move(run));
+                lock.lock();
+                if (!sinkTakes) {
+                    haltAll();
+                }
+            }
+            if (workersLeft == 0 && (finished.empty() || !sinkTakes)) {
+                break;
+            }
+            if (stop != nullptr && stop->load() && !halt.load()) {
+                haltAll();
+            }
+            // Woken by a finished run; otherwise at the period, to look at
+            // the stop request and report progress.
+            runFinished.wait_until(lock, due);
+            if (std::chrono::steady_clock::now() >= due) {
                 due = std::chrono::steady_clock::now() + period;
-                if (progress) {
+                if (progress && workersLeft > 0) {
                     lock.unlock();
                     progress(gamesDone.load(std::memory_order_relaxed), total);
                     lock.lock();
@@ -137,6 +180,19 @@ std::vector<RunResult> simulate(const SimulationRequest& request, const std::ato
     for (std::thread& thread : threads) {
         thread.join();
     }
+    return nextReport;
+}
+
+std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,
+                                const ProgressReport& progress, int progressPeriodMs) {
+    std::vector<RunResult> results;
+    simulate(
+        request,
+        [&](RunResult&& run) {
+            results.push_back(std::move(run));
+            return true;
+        },
+        stop, progress, progressPeriodMs);
     return results;
 }
 

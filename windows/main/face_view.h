@@ -40,6 +40,11 @@ public:
     // last repaint went out.
     QRegion pendingRepaint() const;
 
+    // Tells a screen reader what the drums stand on, as its description
+    // ("左 7 中 7 右 7 大当たり"): said once the drums have stopped, not on
+    // every frame of their spin. `jackpot` adds the jackpot.
+    void describeStandingDigits(const DrumTables& tables, bool jackpot);
+
     // DrumSurface
     void segmentChanged(Drum drum, int segment) override;
     void faceChanged() override;

@@ -36,6 +36,8 @@ namespace {
 const QString kTitle = QStringLiteral("カラメリオ");
 // The caption a minimised window takes.
 const QString kShortCaption = QStringLiteral("カラメ");
+// The caption while the pause holds the machine (an addition in use).
+const QString kPausedTitle = QStringLiteral("カラメリオ（一時停止中）");
 
 // The client area below the menu bar, in twips. (The window's outer size is
 // the window manager's: its frame has whatever size the desktop gives it.)
@@ -91,6 +93,9 @@ void Form1::createControls() {
 
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
+    // What a screen reader says of the drums; their digits are the
+    // description (see gamePublished).
+    face_->setAccessibleName(QStringLiteral("図柄"));
     face_->setFixedSize(clientSize());
     paintGrey(face_);
     setCentralWidget(face_);
@@ -167,6 +172,7 @@ void Form1::Form_Load() {
     }
     machine_.drums.face = Face::Normal;
     loadMachine(machine_); // tables, colours, defaults, step table, counters
+    face_->describeStandingDigits(machine_.tables, false); // the red zeros
     geometry_->centreOnScreen();
 }
 
@@ -244,6 +250,9 @@ void Form1::menu_env_Click() {
     // schedule from now.
     if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {
         Timer1->setInterval(machine_.settings.speedInterval);
+        if (data_) {
+            data_->setFrameInterval(Timer1->interval());
+        }
     }
 }
 
@@ -272,9 +281,14 @@ void Form1::menu_dat_Click() {
     }
     if (!data_) {
         data_ = std::make_unique<DataWindow>(*statistics_, machine_.settings);
+        data_->setWindowIcon(windowIcon());
         data_->setPaused(isPaused());
+        data_->setFrameInterval(Timer1->interval());
+        data_->placeBeside(*this);
         connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
+        connect(data_.get(), &DataWindow::helpRequested, menu_hlp, &QAction::trigger);
+        connect(data_.get(), &DataWindow::quitRequested, this, &Form1::menu_end_Click);
     }
     if (data_->isMinimized()) {
         data_->showNormal();
@@ -286,6 +300,10 @@ void Form1::menu_dat_Click() {
 
 void Form1::togglePause() {
     holdMachine(Paused, !isPaused());
+    // Once minimised the short caption stays, as always.
+    if (windowTitle() != kShortCaption) {
+        setWindowTitle(isPaused() ? kPausedTitle : kTitle);
+    }
     if (data_) {
         data_->setPaused(isPaused());
     }
@@ -341,6 +359,8 @@ void Form1::appendHistoryLine(const HistoryEntry& entry) {
 // an O(1) record of the game just published.
 void Form1::gamePublished(const PlayedGame& game) {
     statistics_->record(game);
+    // Published once the game has been played out: the drums stand on it.
+    face_->describeStandingDigits(machine_.tables, game.jackpot);
 }
 
 // Where the window system never says that the window was minimised or
