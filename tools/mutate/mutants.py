@@ -231,9 +231,11 @@ MUTANTS = [
 
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
-           "return partial ? 128 + stopSignal.load() : 0;", "return partial ? 130 : 0;", APP),
+           "std::signal(signal, SIG_DFL);\n        std::raise(signal);\n        return 128 + signal;",
+           "std::signal(SIGINT, SIG_DFL);\n        std::raise(SIGINT);\n        return 130;", APP),
     Mutant("bad-option-status", "app/main.cpp",
-           'parsed.error.c_str());\n        return 2;', 'parsed.error.c_str());\n        return 1;',
+           'usageError(parsed.error).c_str(), stderr);\n        return 2;',
+           'usageError(parsed.error).c_str(), stderr);\n        return 1;',
            APP),
     Mutant("report-captions-swapped", "app/simulation_report.cpp",
            '{"jackpots", "当たり回数", &RunResult::jackpots},\n    {"reaches", "リーチ回数",',
@@ -244,5 +246,5 @@ MUTANTS = [
     Mutant("report-wide-characters-narrow", "app/simulation_report.cpp",
            "width += 2;", "width += 1;", APP),
     Mutant("option-jackpot-range", "app/option_table.cpp",
-           '{"jackpot", 0, "D", 20, 500,', '{"jackpot", 0, "D", 20, 499,', APP),
+           '{"jackpot", "", "D", 20, 500,', '{"jackpot", "", "D", 20, 499,', APP),
 ]
