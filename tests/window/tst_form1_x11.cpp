@@ -24,6 +24,7 @@ class TestForm1X11 : public QObject {
 private Q_SLOTS:
     void initTestCase();
     void centredOnTheScreen();
+    void keptOnASmallScreen();
     void fixedSizeHints();
     void dialogsHaveFixedSizeHints_data();
     void dialogsHaveFixedSizeHints();
@@ -171,6 +172,36 @@ void TestForm1X11::centredOnTheScreen() {
     QVERIFY2(centred(), qPrintable(QStringLiteral("moved off the centre, by %1,%2")
                                        .arg(offCentre.x())
                                        .arg(offCentre.y())));
+}
+
+// A frame larger than the screen (here the window at scale 2 on 1024 x 768)
+// cannot be centred: its top-left corner stays on the screen, so that the
+// caption and the menu can be reached, and it is centred along the axis it
+// fits on.
+void TestForm1X11::keptOnASmallScreen() {
+    Form1 form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QList<int> extents;
+    QTRY_VERIFY((extents = frameExtents(form)).size() == 4);
+    const QSize screen = rootSize();
+    QPoint offCentre;
+    QRect outer;
+    outerFrameCentred(form, extents, offCentre, outer);
+    if (outer.width() <= screen.width()) {
+        QSKIP("the window fits on this screen: centredOnTheScreen covers it");
+    }
+    // On the screen's left edge, as close as Qt's grid of logical pixels
+    // lets the client stand.
+    const auto onTheLeftEdge = [&] {
+        outerFrameCentred(form, extents, offCentre, outer);
+        return outer.x() >= 0 && outer.x() < form.devicePixelRatioF();
+    };
+    QTRY_VERIFY2(onTheLeftEdge(), qPrintable(QString::number(outer.x())));
+    QVERIFY2(std::abs(offCentre.y()) <= 2, qPrintable(QString::number(offCentre.y())));
+    // And it stays there.
+    QTest::qWait(300);
+    QVERIFY2(onTheLeftEdge(), qPrintable(QString::number(outer.x())));
 }
 
 void TestForm1X11::fixedSizeHints() {

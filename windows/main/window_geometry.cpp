@@ -11,6 +11,7 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -144,8 +145,16 @@ bool WindowGeometry::centreNow() {
     const double outerHeight = client.height() * scale + extents.top() + extents.bottom();
     const double left = (area.width() * scale - outerWidth) / 2.0 + extents.left();
     const double top = (area.height() * scale - outerHeight) / 2.0 + extents.top();
-    const QPoint position(area.x() + static_cast<int>(std::nearbyint(left / scale)),
-                          area.y() + static_cast<int>(std::nearbyint(top / scale)));
+    // A frame larger than the screen (a small screen at a large scale) keeps
+    // its top-left corner on the screen, so that the caption, the close box
+    // and the menu stay within reach: the client goes to the first position
+    // of Qt's grid at or past the frame's edge.
+    const auto place = [scale](double offset, int edge) {
+        return offset >= edge ? static_cast<int>(std::nearbyint(offset / scale))
+                              : static_cast<int>(std::ceil(edge / scale));
+    };
+    const QPoint position(area.x() + place(left, extents.left()),
+                          area.y() + place(top, extents.top()));
     moveClientTo(position);
     normalPosition_ = position;
     return stated.has_value();
