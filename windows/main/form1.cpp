@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -88,13 +87,22 @@ void Form1::createControls() {
 
     Picture1.load(QStringLiteral(":/face_normal.png"));
     Picture2.load(QStringLiteral(":/face_jackpot.png"));
-
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
     face_->setFixedSize(clientSize());
     paintGrey(face_);
     setCentralWidget(face_);
 
+    createCounters();
+    createHistoryList();
+    createMenu();
+    geometry_ = new WindowGeometry(*this, clientSize());
+    createTimer1();
+    List1->setFocus();
+}
+
+// Label1 and Label2, side by side in six rows on the face.
+void Form1::createCounters() {
     for (int k = 0; k < kCounterCount; ++k) {
         const int top = kCounterRows[k].topTwips;
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
@@ -115,7 +123,9 @@ void Form1::createControls() {
         value->setAccessibleDescription(caption->text());
         Label2[k] = value;
     }
+}
 
+void Form1::createHistoryList() {
     history_ = new HistoryModel(this);
     List1 = new HistoryView(face_);
     List1->setObjectName(QStringLiteral("List1"));
@@ -124,7 +134,9 @@ void Form1::createControls() {
     List1->setFont(designFont(kGothicMono, 9.75));
     List1->setFocusPolicy(Qt::StrongFocus);
     List1->setAccessibleName(QStringLiteral("当たり履歴"));
+}
 
+void Form1::createMenu() {
     menu_end = menuBar()->addAction(QStringLiteral("終了"));
     menu_env = menuBar()->addAction(QStringLiteral("設定"));
     menu_hlp = menuBar()->addAction(QStringLiteral("ﾍﾙﾌﾟ"));
@@ -141,9 +153,9 @@ void Form1::createControls() {
     menu_dat = menuBar()->addAction(QStringLiteral("ﾃﾞｰﾀ"));
     menu_dat->setObjectName(QStringLiteral("menu_dat"));
     connect(menu_dat, &QAction::triggered, this, &Form1::menu_dat_Click);
+}
 
-    geometry_ = new WindowGeometry(*this, clientSize());
-
+void Form1::createTimer1() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
     // Enabled from the start with an interval of 1 ms; no tick can
@@ -156,8 +168,6 @@ void Form1::createControls() {
     Timer1->setEnabled(true);
     connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
     face_->paintAfterFramesOf(*Timer1);
-
-    List1->setFocus();
 }
 
 void Form1::Form_Load() {
