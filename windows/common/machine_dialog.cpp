@@ -15,7 +15,7 @@ MachineDialog::MachineDialog(QWidget* form1, const QString& title, QSize clientS
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(title);
     setFixedSize(clientSize);
-    paintGrey(this);
+    setMachinePalette(this);
 }
 
 QLabel* MachineDialog::addLabel(const char* name, const QRect& geometry, qreal pointSize,

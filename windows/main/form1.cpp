@@ -83,14 +83,14 @@ void Form1::createControls() {
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    paintGrey(this);
+    setMachinePalette(this);
 
     Picture1.load(QStringLiteral(":/face_normal.png"));
     Picture2.load(QStringLiteral(":/face_jackpot.png"));
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
     face_->setFixedSize(clientSize());
-    paintGrey(face_);
+    face_->setAutoFillBackground(true); // the window's grey
     setCentralWidget(face_);
 
     createCounters();
@@ -110,7 +110,7 @@ void Form1::createCounters() {
         caption->setGeometry(rectFromTwips(3900, top, 855, 255));
         caption->setFont(designFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        paintGrey(caption);
+        caption->setAutoFillBackground(true);
         Label1[k] = caption;
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
@@ -118,7 +118,7 @@ void Form1::createCounters() {
         value->setGeometry(rectFromTwips(4860, top, 855, k < 2 ? 315 : 255));
         value->setFont(designFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        paintGrey(value);
+        value->setAutoFillBackground(true);
         // The caption, for a screen reader that reads the value (its name).
         value->setAccessibleDescription(caption->text());
         Label2[k] = value;
