@@ -108,7 +108,7 @@ void Form1::createCounters() {
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
         caption->setGeometry(rectFromTwips(3900, top, 855, 255));
-        caption->setFont(designFont(kGothic, 8.25));
+        caption->setFont(regularFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         caption->setAutoFillBackground(true);
         Label1[k] = caption;
@@ -116,7 +116,7 @@ void Form1::createCounters() {
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
         value->setGeometry(rectFromTwips(4860, top, 855, k < 2 ? 315 : 255));
-        value->setFont(designFont(kMincho, 9.75));
+        value->setFont(regularFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
         value->setAutoFillBackground(true);
         // The caption, for a screen reader that reads the value (its name).
@@ -131,7 +131,7 @@ void Form1::createHistoryList() {
     List1->setObjectName(QStringLiteral("List1"));
     List1->setModel(history_);
     List1->setGeometry(rectFromTwips(5760, 0, 2655, 2175));
-    List1->setFont(designFont(kGothicMono, 9.75));
+    List1->setFont(regularFont(kGothicMono, 9.75));
     List1->setFocusPolicy(Qt::StrongFocus);
     List1->setAccessibleName(QStringLiteral("当たり履歴"));
 }
