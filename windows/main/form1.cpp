@@ -344,8 +344,12 @@ void Form1::copyHistory() {
 
 // ---- what the machine asks of the window
 
+// Every game publishes all six counters; most of them say what they said.
 void Form1::setCounterText(Counter counter, std::string_view text) {
-    Label2[counter]->setText(fromUtf8(text));
+    const QString value = fromUtf8(text);
+    if (Label2[counter]->text() != value) {
+        Label2[counter]->setText(value);
+    }
 }
 
 void Form1::appendHistoryLine(const HistoryEntry& entry) {
