@@ -1,18 +1,161 @@
 #include "app/command_line.h"
 
-#include <QCommandLineParser>
-
+#include <array>
 #include <charconv>
-#include <vector>
+#include <cstdio>
 
 #include "app/option_table.h"
 
 namespace karamerio {
 
+std::string quotedArgument(const QString& argument) {
+    // Enough to recognise the argument; the message stays one short line.
+    constexpr std::size_t kShownColumns = 48;
+    std::string shown;
+    for (const char32_t c : argument.toUcs4()) {
+        std::string piece;
+        char escape[16] = {};
+        if (c == '\n') {
+            piece = "\\n";
+        } else if (c == '\t') {
+            piece = "\\t";
+        } else if (c == '\r') {
+            piece = "\\r";
+        } else if (c < 0x20 || c == 0x7f) {
+            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+            piece = escape;
+        } else if (QChar::category(c) == QChar::Other_Control ||
+                   QChar::category(c) == QChar::Other_Format) {
+            // C1 controls and the direction overrides a terminal obeys.
+            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+            piece = escape;
+        } else {
+            piece = QString::fromUcs4(&c, 1).toStdString();
+        }
+        if (displayWidth(shown) + displayWidth(piece) > kShownColumns) {
+            shown += "...";
+            break;
+        }
+        shown += piece;
+    }
+    return "'" + shown + "'";
+}
+
 namespace {
 
 std::string dashed(const OptionEntry& option) {
     return std::string("--") + option.name;
+}
+
+// The options as the line gives them, before their values are read.
+struct GivenOptions {
+    std::array<std::optional<QString>, kOptionCount> values; // "" for one without a value
+    QString firstToolkitOption;                              // as written
+};
+
+// Qt's option of this argument, if it is one (one dash or two, and for some
+// a value after '='); `joined` tells whether the value came with it.
+const ToolkitOption* toolkitOption(const QString& argument, bool& joined) {
+    if (!argument.startsWith(QLatin1Char('-'))) {
+        return nullptr;
+    }
+    const QString written = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
+    const QString name = written.section(QLatin1Char('='), 0, 0);
+    joined = written.contains(QLatin1Char('='));
+    for (const ToolkitOption& option : kToolkitOptions) {
+        const bool joinable = option.value == ToolkitOption::Value::NextOrJoined ||
+                              option.value == ToolkitOption::Value::Joined;
+        if (name == QLatin1String(option.name) &&
+            (joined ? joinable : option.value != ToolkitOption::Value::Joined)) {
+            return &option;
+        }
+    }
+    return nullptr;
+}
+
+// The table's option an argument names: "--name", "--name=value" or "-x".
+const OptionEntry* ownOption(const QString& argument, std::optional<QString>& joinedValue) {
+    if (argument.startsWith(QLatin1String("--"))) {
+        const qsizetype equals = argument.indexOf(QLatin1Char('='));
+        const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
+        if (equals >= 0) {
+            joinedValue = argument.mid(equals + 1);
+        }
+        for (const OptionEntry& entry : kOptions) {
+            if (name == QLatin1String(entry.name)) {
+                return &entry;
+            }
+        }
+    } else if (argument.size() == 2 && argument[0] == QLatin1Char('-')) {
+        for (const OptionEntry& entry : kOptions) {
+            for (const char* c = entry.shortNames; *c != 0; ++c) {
+                if (argument[1] == QLatin1Char(*c)) {
+                    return &entry;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+// Qt's -platform and -display, for the check before the window opens.
+void noteToolkitValue(const ToolkitOption& option, const QString& value, CommandLine& line) {
+    if (QLatin1String(option.name) == QLatin1String("platform")) {
+        line.toolkitPlatform = value;
+    } else if (QLatin1String(option.name) == QLatin1String("display")) {
+        line.toolkitDisplay = value;
+    }
+}
+
+// Which options the line gives, with their values: Qt's own are noted and
+// left for the application object. Empty `error` when the line reads.
+GivenOptions readOptions(const QStringList& arguments, CommandLine& line, std::string& error) {
+    GivenOptions given;
+    for (qsizetype i = 0; i < arguments.size() && error.empty(); ++i) {
+        const QString& argument = arguments[i];
+        const auto next = [&]() -> std::optional<QString> {
+            if (i + 1 == arguments.size()) {
+                error = "option " + quotedArgument(argument) + " needs a value";
+                return std::nullopt;
+            }
+            return arguments[++i];
+        };
+        bool joined = false;
+        if (const ToolkitOption* option = toolkitOption(argument, joined)) {
+            if (given.firstToolkitOption.isEmpty()) {
+                given.firstToolkitOption = argument.section(QLatin1Char('='), 0, 0);
+            }
+            if (option->value == ToolkitOption::Value::None || joined) {
+                continue;
+            }
+            noteToolkitValue(*option, next().value_or(QString()), line);
+            continue;
+        }
+        std::optional<QString> value;
+        const OptionEntry* entry = ownOption(argument, value);
+        if (entry == nullptr) {
+            error =
+                argument.startsWith(QLatin1Char('-')) && argument.size() > 1
+                    ? "unknown option " + quotedArgument(argument.section(QLatin1Char('='), 0, 0))
+                    : "unexpected argument " + quotedArgument(argument);
+            break;
+        }
+        if (entry->valueName == nullptr && value) {
+            error = "option " + quotedArgument(dashed(*entry).c_str()) + " takes no value";
+            break;
+        }
+        if (entry->valueName != nullptr && !value) {
+            value = next();
+        } else if (!value) {
+            value = QString();
+        }
+        auto& slot = given.values[static_cast<std::size_t>(entry - kOptions.data())];
+        if (slot && error.empty()) {
+            error = dashed(*entry) + " is given more than once";
+        }
+        slot = value;
+    }
+    return given;
 }
 
 // A whole number in the option's range, or an error naming both.
@@ -24,105 +167,20 @@ std::optional<std::uint64_t> wholeNumber(const OptionEntry& option, const QStrin
     if (status != std::errc() || end != bytes.data() + bytes.size() || bytes.isEmpty() ||
         value < option.minimum || value > option.maximum) {
         error = dashed(option) + " takes a whole number from " + std::to_string(option.minimum) +
-                " to " + std::to_string(option.maximum) + ", not '" + bytes.toStdString() + "'";
+                " to " + std::to_string(option.maximum) + ", not " + quotedArgument(text);
         return std::nullopt;
     }
     return value;
 }
 
-// Qt's option of this argument, if it is one (one dash or two).
-const ToolkitOption* toolkitOption(const QString& argument) {
-    if (!argument.startsWith(QLatin1Char('-'))) {
-        return nullptr;
-    }
-    const QString name = argument.mid(argument.startsWith(QLatin1String("--")) ? 2 : 1);
-    for (const ToolkitOption& option : kToolkitOptions) {
-        if (name == QLatin1String(option.name)) {
-            return &option;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
-ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
-    ParsedCommandLine parsed;
-    CommandLine& line = parsed.line;
-
-    // Qt's own options are left for the application object.
-    QStringList arguments;
-    for (qsizetype i = 0; i < allArguments.size(); ++i) {
-        const ToolkitOption* option = toolkitOption(allArguments[i]);
-        if (option == nullptr) {
-            arguments << allArguments[i];
-            continue;
-        }
-        if (option->takesValue) {
-            if (++i == allArguments.size()) {
-                parsed.error = "Missing value after '" + allArguments[i - 1].toStdString() + "'.";
-                return parsed;
-            }
-            if (QLatin1String(option->name) == QLatin1String("platform")) {
-                line.toolkitPlatform = allArguments[i];
-            } else if (QLatin1String(option->name) == QLatin1String("display")) {
-                line.toolkitDisplay = allArguments[i];
-            }
-        }
-    }
-
-    QCommandLineParser parser;
-    std::vector<QCommandLineOption> options;
-    for (const OptionEntry& entry : kOptions) {
-        QStringList names{QString::fromLatin1(entry.name)};
-        if (entry.shortName != 0) {
-            names.prepend(QString(QLatin1Char(entry.shortName)));
-        }
-        QCommandLineOption option(names);
-        if (entry.valueName != nullptr) {
-            option.setValueName(QString::fromLatin1(entry.valueName));
-        }
-        options.push_back(option);
-        parser.addOption(option);
-    }
-    // The parser wants the program's name first.
-    if (!parser.parse(QStringList{QStringLiteral("karamerio")} + arguments)) {
-        parsed.error = parser.errorText().toStdString();
-        return parsed;
-    }
-    if (!parser.positionalArguments().isEmpty()) {
-        parsed.error = "unexpected argument '" +
-                       parser.positionalArguments().first().toStdString() + "' (see --help)";
-        return parsed;
-    }
-    for (int id = 0; id < kOptionCount; ++id) {
-        const OptionEntry& entry = kOptions[static_cast<std::size_t>(id)];
-        const QStringList found = parser.optionNames();
-        const auto count =
-            found.count(QString::fromLatin1(entry.name)) +
-            (entry.shortName != 0 ? found.count(QString(QLatin1Char(entry.shortName))) : 0);
-        if (count > 1) {
-            parsed.error = dashed(entry) + " is given more than once";
-            return parsed;
-        }
-    }
-
-    if (parser.isSet(options[HelpOption])) {
-        line.mode = CommandLine::Mode::Help;
-        return parsed;
-    }
-    if (parser.isSet(options[VersionOption])) {
-        line.mode = CommandLine::Mode::Version;
-        return parsed;
-    }
-
-    std::string& error = parsed.error;
+// The options' values, each checked against its range.
+void readValues(const GivenOptions& given, CommandLine& line, std::string& error) {
     const auto number = [&](OptionId id) -> std::optional<std::uint64_t> {
-        const QCommandLineOption& option = options[static_cast<std::size_t>(id)];
-        if (!error.empty() || !parser.isSet(option)) {
+        const auto& value = given.values[static_cast<std::size_t>(id)];
+        if (!error.empty() || !value) {
             return std::nullopt;
         }
-        return wholeNumber(kOptions[static_cast<std::size_t>(id)], parser.value(option), error);
+        return wholeNumber(kOptions[static_cast<std::size_t>(id)], *value, error);
     };
     const auto small = [&](OptionId id) -> std::optional<int> {
         const auto value = number(id);
@@ -138,36 +196,87 @@ ParsedCommandLine parseCommandLine(const QStringList& allArguments) {
         line.mode = CommandLine::Mode::Simulate;
         line.games = static_cast<std::int64_t>(*games);
     }
-    if (const auto runs = small(RunsOption)) {
-        line.runs = *runs;
-    }
+    line.runs = small(RunsOption).value_or(line.runs);
     line.jobs = small(JobsOption);
-    if (error.empty() && parser.isSet(options[FormatOption])) {
-        const QString format = parser.value(options[FormatOption]);
-        if (format == QLatin1String("text")) {
+    if (const auto& format = given.values[FormatOption]; error.empty() && format) {
+        if (*format == QLatin1String("text")) {
             line.format = ReportFormat::Text;
-        } else if (format == QLatin1String("json")) {
+        } else if (*format == QLatin1String("json")) {
             line.format = ReportFormat::Json;
-        } else if (format == QLatin1String("csv")) {
+        } else if (*format == QLatin1String("csv")) {
             line.format = ReportFormat::Csv;
         } else {
-            error = "--format takes text, json or csv, not '" + format.toStdString() + "'";
+            error = "--format takes text, json or csv, not " + quotedArgument(*format);
         }
     }
-    line.history = parser.isSet(options[HistoryOption]);
+    line.history = given.values[HistoryOption].has_value();
+    line.saveFile = given.values[SaveOption].value_or(QString());
+    line.resumeFile = given.values[ResumeOption].value_or(QString());
+    line.recordFile = given.values[RecordOption].value_or(QString());
+    for (const OptionId id : {SaveOption, ResumeOption, RecordOption}) {
+        if (error.empty() && given.values[id] && given.values[id]->isEmpty()) {
+            error = dashed(kOptions[id]) + " takes a file name, not an empty one";
+        }
+    }
+}
+
+// The run files' options against the others.
+void checkRunFiles(const CommandLine& line, std::string& error) {
+    if (line.seed && !line.resumeFile.isEmpty()) {
+        error = "--seed cannot be used with --resume: the run goes on from its own generator";
+    } else if (!line.saveFile.isEmpty() && line.runs > 1) {
+        error = "--save keeps one run, so it cannot be used with --runs";
+    } else if (!line.resumeFile.isEmpty() && line.runs > 1) {
+        error = "--resume goes on with one run, so it cannot be used with --runs";
+    } else if (!line.recordFile.isEmpty() && line.mode == CommandLine::Mode::Simulate) {
+        error = "--record keeps the window's run; with --simulate use --save";
+    }
+}
+
+// Options of the simulation without it, and the window's with it.
+void checkCombination(const GivenOptions& given, const CommandLine& line, std::string& error) {
+    const bool simulate = line.mode == CommandLine::Mode::Simulate;
+    for (std::size_t id = 0; id < kOptions.size() && !simulate; ++id) {
+        if (kOptions[id].simulationOnly && given.values[id]) {
+            error = dashed(kOptions[id]) + " needs --simulate";
+            return;
+        }
+    }
+    if (simulate && !given.firstToolkitOption.isEmpty()) {
+        error = quotedArgument(given.firstToolkitOption) + " is an option of the window, not of "
+                                                           "--simulate";
+    }
+}
+
+} // namespace
+
+ParsedCommandLine parseCommandLine(const QStringList& arguments) {
+    ParsedCommandLine parsed;
+    std::string& error = parsed.error;
+    const GivenOptions given = readOptions(arguments, parsed.line, error);
     if (!error.empty()) {
         return parsed;
     }
-
-    if (line.mode != CommandLine::Mode::Simulate) {
-        for (const OptionEntry& entry : kOptions) {
-            if (entry.simulationOnly && parser.isSet(QString::fromLatin1(entry.name))) {
-                error = dashed(entry) + " needs --simulate";
-                return parsed;
-            }
-        }
+    if (given.values[HelpOption]) {
+        parsed.line.mode = CommandLine::Mode::Help;
+        return parsed;
+    }
+    if (given.values[VersionOption]) {
+        parsed.line.mode = CommandLine::Mode::Version;
+        return parsed;
+    }
+    readValues(given, parsed.line, error);
+    if (error.empty()) {
+        checkCombination(given, parsed.line, error);
+    }
+    if (error.empty()) {
+        checkRunFiles(parsed.line, error);
     }
     return parsed;
+}
+
+std::string usageError(const std::string& error) {
+    return "karamerio: " + error + "\nTry 'karamerio --help' for more information.\n";
 }
 
 void applySettings(const CommandLine& line, MachineSettings& settings) {

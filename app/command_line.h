@@ -25,6 +25,10 @@ struct CommandLine {
     std::optional<int> jobs; // the cores when not given
     ReportFormat format = ReportFormat::Text;
     bool history = false;
+    // Run files: kept after a simulation, gone on with, kept while the window plays.
+    QString saveFile;
+    QString resumeFile;
+    QString recordFile;
     // Qt's own -platform and -display, for the check before the window
     // opens (Qt reads them from the arguments itself).
     QString toolkitPlatform;
@@ -33,14 +37,24 @@ struct CommandLine {
 
 struct ParsedCommandLine {
     CommandLine line;
-    // Empty when the line is good; otherwise the one line to print on
-    // standard error (without the program's name), and the program exits 2.
+    // Empty when the line is good; otherwise what is wrong with it, in one
+    // line (lower case, no full stop), and the program exits 2.
     std::string error;
 };
 
-// Parses the arguments after the program's name. Needs no application
-// object, so it runs before anything that needs a display.
+// Parses the arguments after the program's name: "--name value",
+// "--name=value", the short "-x" ones, and Qt's own options, which are left
+// for the application object. Needs no application object, so it runs
+// before anything that needs a display.
 ParsedCommandLine parseCommandLine(const QStringList& arguments);
+
+// What the program writes on standard error for a bad line: the error after
+// the program's name, and where to read how the line goes.
+std::string usageError(const std::string& error);
+
+// An argument as a message quotes it: control characters escaped (\x1b,
+// \n) and a long one cut, so that the message stays one plain line.
+std::string quotedArgument(const QString& argument);
 
 // Stores the settings the line names, each as the settings dialog stores its
 // slider's value; the others keep what they hold.

@@ -2,7 +2,9 @@
 
 #include <QByteArray>
 #include <QDir>
+#include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QScreen>
 #include <QStringList>
 
 #include <sys/socket.h>
@@ -10,6 +12,8 @@
 #include <unistd.h>
 
 #include <xcb/xcb.h>
+
+#include "app/command_line.h"
 
 namespace karamerio {
 
@@ -56,7 +60,7 @@ std::string xcbProblem(const QByteArray& chosenDisplay) {
     const bool failed = xcb_connection_has_error(connection) != 0;
     xcb_disconnect(connection);
     if (failed) {
-        return "cannot connect to the X display '" + display.toStdString() + "'";
+        return "cannot connect to the X display " + quotedArgument(QString::fromLocal8Bit(display));
     }
     return {};
 }
@@ -88,7 +92,8 @@ std::string waylandProblem() {
         }
     }
     if (!reached) {
-        return "cannot connect to the Wayland display '" + name.toStdString() + "'";
+        return "cannot connect to the Wayland display " +
+               quotedArgument(QString::fromLocal8Bit(name));
     }
     return {};
 }
@@ -102,8 +107,8 @@ std::string platformProblem(const QString& platform, const QByteArray& display) 
         problem = waylandProblem();
     }
     if (problem.empty() && !pluginInstalled(platform)) {
-        problem = "the Qt platform plugin '" + platform.toStdString() +
-                  "' is not installed (Debian: qt6-qpa-plugins" +
+        problem = "the Qt platform plugin " + quotedArgument(platform) +
+                  " is not installed (Debian: qt6-qpa-plugins" +
                   (platform.startsWith(QLatin1String("wayland")) ? ", qt6-wayland" : "") + ")";
     }
     return problem;
@@ -142,6 +147,18 @@ std::string missingForWindow(const std::string& platform, const std::string& dis
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return first;
+}
+
+std::string screenProblem() {
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        return "the platform " + quotedArgument(QGuiApplication::platformName()) + " has no screen";
+    }
+    if (screen->depth() < 16) {
+        return "the display has " + std::to_string(screen->depth()) +
+               " bits a pixel, and the window needs 16 or more";
+    }
+    return {};
 }
 
 } // namespace karamerio

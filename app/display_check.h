@@ -11,4 +11,10 @@ namespace karamerio {
 // -platform and -display options, when given, come before the environment.
 std::string missingForWindow(const std::string& platform = {}, const std::string& display = {});
 
+// Why the window cannot be drawn on the screen the application object has
+// opened: there is none (a framebuffer platform without its device), or it
+// has fewer than 16 bits a pixel (an 8-bit visual, whose palette the
+// drums' colours do not fit). Empty when it can.
+std::string screenProblem();
+
 } // namespace karamerio

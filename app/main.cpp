@@ -6,14 +6,26 @@
 
 #include "app/command_line.h"
 #include "app/display_check.h"
+#include "app/display_connection.h"
 #include "app/main_window_start.h"
 #include "app/option_table.h"
+#include "app/run_recorder.h"
 #include "app/simulate_command.h"
+#include "app/standard_output.h"
+#include "app/termination.h"
+#include "core/saving/saved_run.h"
 #include "windows/common/fonts.h"
-#include "windows/main/display_connection.h"
-#include "windows/main/termination.h"
+#include "windows/common/qt_translations.h"
+#include "windows/common/run_file_io.h"
 
 namespace {
+
+// Qt's warnings while the application object is made, held back: a start
+// that fails says one line, and one that succeeds passes them on.
+QStringList& startUpWarnings() {
+    static QStringList warnings;
+    return warnings;
+}
 
 // While the application object is made, a fatal message (a platform plugin
 // that is there but cannot start) ends the program with one line and status
@@ -21,15 +33,25 @@ namespace {
 void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& message) {
     if (type == QtFatalMsg) {
         std::fprintf(stderr, "karamerio: cannot open the window: %s\n",
-                     qPrintable(message.section(QLatin1Char('\n'), 0, 0)));
+                     karamerio::quotedArgument(message.section(QLatin1Char('\n'), 0, 0)).c_str());
         std::_Exit(1);
     }
     if (type != QtDebugMsg && type != QtInfoMsg) {
-        std::fprintf(stderr, "%s\n", qPrintable(message));
+        startUpWarnings() << message;
     }
 }
 
 int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
+    // A run file is read before anything opens: a bad one opens no window.
+    karamerio::RunFileRead resumed;
+    if (!line.resumeFile.isEmpty()) {
+        resumed = karamerio::readRunFile(line.resumeFile);
+        if (!resumed.ok()) {
+            std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(line.resumeFile),
+                         resumed.problem().c_str());
+            return 1;
+        }
+    }
     const std::string missing = karamerio::missingForWindow(line.toolkitPlatform.toStdString(),
                                                             line.toolkitDisplay.toStdString());
     if (!missing.empty()) {
@@ -40,17 +62,41 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     karamerio::prepareDisplayConnection();
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    if (const std::string problem = karamerio::screenProblem(); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: cannot open the window: %s\n", problem.c_str());
+        return 1;
+    }
+    for (const QString& warning : startUpWarnings()) {
+        std::fprintf(stderr, "%s\n", qPrintable(warning));
+    }
     QApplication::setApplicationName(QStringLiteral("karamerio"));
     QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
     QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
     karamerio::quitOnTerminationSignals();
     // Before any widget exists: a font looked up once keeps its family.
     karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
 
     karamerio::MersenneUniform seeded;
-    const std::unique_ptr<karamerio::Form1> form1 = karamerio::openMainWindow(line, seeded);
+    const std::unique_ptr<karamerio::Form1> form1 =
+        karamerio::openMainWindow(line, seeded, resumed.run.get());
+    std::unique_ptr<karamerio::RunRecorder> recorder;
+    if (!line.recordFile.isEmpty()) {
+        recorder = std::make_unique<karamerio::RunRecorder>(*form1, line.recordFile);
+        if (!recorder->write()) {
+            return 1;
+        }
+        recorder->start();
+    }
     form1->show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    // However the program ends (終了, the close box, Ctrl+Q, a signal), the
+    // record is brought up to date.
+    if (recorder && !recorder->write()) {
+        return 1;
+    }
+    return status;
 }
 
 } // namespace
@@ -64,17 +110,17 @@ int main(int argc, char* argv[]) {
     }
     const karamerio::ParsedCommandLine parsed = karamerio::parseCommandLine(arguments);
     if (!parsed.error.empty()) {
-        std::fprintf(stderr, "karamerio: %s\n", parsed.error.c_str());
+        std::fputs(karamerio::usageError(parsed.error).c_str(), stderr);
         return 2;
     }
     const karamerio::CommandLine& line = parsed.line;
     switch (line.mode) {
     case karamerio::CommandLine::Mode::Help:
         std::cout << karamerio::helpText();
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Version:
         std::cout << "karamerio " << KARAMERIO_VERSION << '\n';
-        return 0;
+        return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Simulate:
         return karamerio::runSimulation(line);
     case karamerio::CommandLine::Mode::Window:

@@ -4,13 +4,17 @@
 
 namespace karamerio {
 
-std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& seeded) {
+std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& seeded,
+                                      const SavedRun* resumed) {
     if (line.seed) {
         seeded.seed(*line.seed);
     }
     // Without a source of its own the window seeds its generator from the
     // clock as it loads.
-    auto form1 = std::make_unique<Form1>(line.seed ? &seeded : nullptr);
+    auto form1 = std::make_unique<Form1>(line.seed || resumed != nullptr ? &seeded : nullptr);
+    if (resumed != nullptr) {
+        form1->resumeRun(*resumed);
+    }
     applySettings(line, form1->machine().settings);
     if (line.speed) {
         form1->timer1().setInterval(form1->machine().settings.speedInterval);

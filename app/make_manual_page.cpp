@@ -3,7 +3,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "app/option_table.h"
+#include "app/manual_page.h"
 
 int main(int argc, char* argv[]) {
     if (argc != 4) {

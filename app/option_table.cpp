@@ -1,6 +1,8 @@
 #include "app/option_table.h"
 
+#include <algorithm>
 #include <sstream>
+#include <vector>
 
 namespace karamerio {
 
@@ -10,69 +12,91 @@ constexpr std::uint64_t kMaxGames = 1'000'000'000'000;
 } // namespace
 
 const std::array<OptionEntry, kOptionCount> kOptions = {{
-    {"seed", 0, "N", 0, kMaxSeed, false, "seed the generator with N, not the clock",
+    {"seed", "", "N", 0, kMaxSeed, false, "seed the generator with N, not the clock",
      "Seeds the machine's Mersenne Twister with N instead of the clock. The same seed and "
      "settings give the same games in the window and in --simulate. With --simulate and "
      "--runs R, run r is seeded N + r; without --seed, N is taken from the clock and printed."},
-    {"jackpot", 0, "D", 20, 500, false, "jackpot probability 1/D (default 240)",
+    {"jackpot", "", "D", 20, 500, false, "jackpot probability 1/D (default 240)",
      "Starts the machine with a jackpot probability of 1 in D instead of 1 in 240, as the "
      "settings dialog's slider \"大当たり確率\" would set it."},
-    {"reach", 0, "M", 2, 50, false, "reach probability 1/M (default 5)",
+    {"reach", "", "M", 2, 50, false, "reach probability 1/M (default 5)",
      "Starts the machine with a reach probability of 1 in M instead of 1 in 5, as the slider "
      "\"リーチ発生確率\" would set it."},
-    {"efficiency", 0, "E", 1, 100, false, "balls one game costs (default 18.5)",
+    {"efficiency", "", "E", 1, 100, false, "balls one game costs (default 18.5)",
      "Starts the machine with E balls a game (a whole number, as the slider \"回転効率\" gives) "
      "instead of the default 18.5."},
-    {"speed", 0, "S", 1, 200, false, "milliseconds between frames (default 1)",
+    {"speed", "", "S", 1, 200, false, "milliseconds between frames (default 1)",
      "Plays a frame every S milliseconds, as confirming the settings dialog with the slider "
      "\"コンピュータ速度\" at S does. Without it the window starts at 1 ms a frame. It has no "
      "effect on --simulate."},
-    {"simulate", 0, "GAMES", 1, kMaxGames, false, "play GAMES games without a window and report",
+    {"simulate", "", "GAMES", 1, kMaxGames, false, "play GAMES games without a window and report",
      "Plays GAMES games without a window, through the same lottery, draws and booking as the "
      "window, and writes the counters the window would show once those games have been played. "
      "Needs no display."},
-    {"runs", 0, "R", 1, 1'000'000, true, "play R independent runs (default 1)",
+    {"runs", "", "R", 1, 1'000'000, true, "play R independent runs (default 1)",
      "Plays R independent runs of GAMES games each; with R above 1 the report adds the "
      "distribution of the final balance over the runs."},
-    {"jobs", 0, "J", 1, 1024, true, "spread the runs over J threads (default: the cores)",
+    {"jobs", "", "J", 1, 1024, true, "spread the runs over J threads (default: the CPUs)",
      "Spreads the runs over J threads; each run is played whole on one thread, so the results "
-     "are the same whatever J is. The default is the number of processor cores."},
-    {"format", 0, "text|json|csv", 0, 0, true, "report format (default text)",
+     "are the same whatever J is. The default is the number of processors the program may run "
+     "on (its CPU affinity, as taskset sets it)."},
+    {"format", "", "text|json|csv", 0, 0, true, "report format (default text)",
      "The report's format: text (a table under the program's Japanese captions), json (one "
      "object) or csv (a header line and one line per run)."},
-    {"history", 0, nullptr, 0, 0, true, "add the jackpot history lines to the report",
-     "Adds each run's jackpot history, the lines exactly as the window's list shows them."},
-    {"help", 'h', nullptr, 0, 0, false, "show this help and exit",
+    {"history", "", nullptr, 0, 0, true, "add the jackpot history lines to the report",
+     "Adds each run's jackpot history, the lines exactly as the window's list shows them. They "
+     "are written as each run is reported, so a long report does not wait in memory."},
+    {"save", "", "FILE", 0, 0, true, "keep the run in the run file FILE after its last game",
+     "Keeps the run in the run file FILE once its last game has been played (one run only): "
+     "the settings, the machine with its generator, the counters, the whole jackpot history "
+     "and the data window's record. --resume goes on with it, in the window or in --simulate."},
+    {"resume", "", "FILE", 0, 0, false, "go on with the run kept in the run file FILE",
+     "Goes on with the run kept in FILE, exactly as if it had never stopped: the window opens "
+     "on the frame it stood on, or --simulate plays GAMES more games and reports the whole run "
+     "since it started. The run keeps its own seed, so --seed is refused; settings options "
+     "change the settings from then on, as confirming the settings dialog would. A file that "
+     "is not a good run file is refused with one line and status 1; it is only read."},
+    {"record", "", "FILE", 0, 0, false, "keep the window's run in FILE, at most 10 s behind",
+     "Keeps the window's run in the run file FILE: written as the window opens, at most ten "
+     "seconds behind the run while it plays, and once more when the program ends by 終了, the "
+     "close box, Ctrl+Q or a signal. With --resume FILE the same file goes on growing."},
+    {"help", "h", nullptr, 0, 0, false, "show this help and exit",
      "Prints a summary of the options and exits; needs no display."},
-    {"version", 'v', nullptr, 0, 0, false, "show the version and exit",
-     "Prints the program's version and exits; needs no display."},
+    {"version", "Vv", nullptr, 0, 0, false, "show the version and exit",
+     "Prints the program's version and exits; needs no display. -v does the same."},
 }};
 
-const std::array<ToolkitOption, 14> kToolkitOptions = {{
-    {"platform", true},
-    {"platformpluginpath", true},
-    {"platformtheme", true},
-    {"plugin", true},
-    {"display", true},
-    {"qwindowgeometry", true},
-    {"qwindowtitle", true},
-    {"qwindowicon", true},
-    {"style", true},
-    {"stylesheet", true},
-    {"reverse", false},
-    {"nograb", false},
-    {"dograb", false},
-    {"sync", false},
+const std::array<ToolkitOption, 18> kToolkitOptions = {{
+    {"platform", ToolkitOption::Value::Next},
+    {"platformpluginpath", ToolkitOption::Value::Next},
+    {"platformtheme", ToolkitOption::Value::Next},
+    {"plugin", ToolkitOption::Value::Next},
+    {"display", ToolkitOption::Value::Next},
+    {"geometry", ToolkitOption::Value::Next},
+    {"qwindowgeometry", ToolkitOption::Value::Next},
+    {"qwindowtitle", ToolkitOption::Value::Next},
+    {"qwindowicon", ToolkitOption::Value::Next},
+    {"session", ToolkitOption::Value::Next},
+    {"style", ToolkitOption::Value::NextOrJoined},
+    {"stylesheet", ToolkitOption::Value::NextOrJoined},
+    {"qmljsdebugger", ToolkitOption::Value::Joined},
+    {"widgetcount", ToolkitOption::Value::None},
+    {"reverse", ToolkitOption::Value::None},
+    {"nograb", ToolkitOption::Value::None},
+    {"dograb", ToolkitOption::Value::None},
+    {"sync", ToolkitOption::Value::None},
 }};
 
 const char* const kToolkitOptionsNote =
     "The window also takes Qt's own options, such as -platform offscreen,\n"
-    "-display :1 or -style Fusion.";
+    "-display :1, -geometry +0+0, -style Fusion or -session ID; --simulate takes\n"
+    "none of them.";
 
 const std::array<const char*, 4> kUsageLines = {{
-    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S]",
-    "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E]\n"
-    "          [--runs R] [--jobs J] [--format text|json|csv] [--history]",
+    "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S] "
+    "[--resume FILE] [--record FILE]",
+    "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E] "
+    "[--runs R] [--jobs J] [--format text|json|csv] [--history] [--resume FILE] [--save FILE]",
     "karamerio --help",
     "karamerio --version",
 }};
@@ -84,148 +108,86 @@ std::string rangeText(const OptionEntry& option) {
     return std::to_string(option.minimum) + ".." + std::to_string(option.maximum);
 }
 
-std::string helpText() {
-    std::ostringstream out;
-    for (std::size_t i = 0; i < kUsageLines.size(); ++i) {
-        std::string line = kUsageLines[i];
-        // Continuation lines line up under the first word after the name.
-        for (std::size_t at = line.find('\n'); at != std::string::npos;
-             at = line.find('\n', at + 1)) {
-            line.insert(at + 1, "       ");
-        }
-        out << (i == 0 ? "Usage: " : "       ") << line << '\n';
-    }
-    out << "\nA digital pachinko machine with three seven-segment digit drums. Started\n"
-           "without options it opens its window with the default settings.\n\nOptions:\n";
-    for (const OptionEntry& option : kOptions) {
-        std::string left = "  ";
-        left += option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
-        left += std::string("--") + option.name;
-        if (option.valueName != nullptr) {
-            left += std::string(" ") + option.valueName;
-        }
-        left.resize(std::max<std::size_t>(left.size() + 2, 30), ' ');
-        std::string summary = option.summary;
-        if (option.maximum != 0) {
-            summary += ", " + rangeText(option);
-        }
-        out << left << summary << '\n';
-    }
-    out << '\n'
-        << kToolkitOptionsNote
-        << "\nSee karamerio(6) for the report's fields and the exit statuses.\n";
-    return out.str();
-}
-
 namespace {
 
-// Plain text made safe for roff: backslashes and dashes escaped, and no line
-// may start with a dot or an apostrophe.
-std::string roff(const std::string& text) {
-    std::string out;
+constexpr std::size_t kHelpWidth = 80;
+
+// Words (a bracketed group of a usage line is one word) filled into lines of
+// at most kHelpWidth columns after `first`, the later lines indented by
+// `indent` spaces; a line break in the text is kept.
+std::string filled(const std::string& first, std::size_t indent, const std::string& text) {
+    std::vector<std::string> words;
+    std::string word;
+    int depth = 0;
     for (const char c : text) {
-        if (c == '\\') {
-            out += "\\e";
-        } else if (c == '-') {
-            out += "\\-";
-        } else {
-            out += c;
+        if ((c == ' ' || c == '\n') && depth == 0) {
+            if (!word.empty()) {
+                words.push_back(word);
+            }
+            word.clear();
+            if (c == '\n') {
+                words.emplace_back("\n");
+            }
+            continue;
         }
+        depth += c == '[' ? 1 : c == ']' ? -1 : 0;
+        word += c;
     }
-    return out;
+    if (!word.empty()) {
+        words.push_back(word);
+    }
+    std::string out = first;
+    std::size_t column = first.size();
+    bool lineStart = true;
+    for (const std::string& w : words) {
+        if (w == "\n" || (!lineStart && column + 1 + w.size() > kHelpWidth)) {
+            out += '\n' + std::string(indent, ' ');
+            column = indent;
+            lineStart = true;
+            if (w == "\n") {
+                continue;
+            }
+        }
+        if (!lineStart) {
+            out += ' ';
+            ++column;
+        }
+        out += w;
+        column += w.size();
+        lineStart = false;
+    }
+    return out + '\n';
 }
 
 } // namespace
 
-std::string manualPage(const std::string& version, const std::string& date) {
+std::string helpText() {
     std::ostringstream out;
-    out << ".TH KARAMERIO 6 \"" << date << "\" \"karamerio " << version << "\" \"Games\"\n"
-        << ".SH NAME\nkaramerio \\- digital pachinko machine with three seven\\-segment "
-           "digit drums\n"
-        << ".SH SYNOPSIS\n";
-    for (const char* usage : kUsageLines) {
-        // One line each: the page's own filling breaks them where it must.
-        std::string line;
-        for (const char* c = usage; *c != '\0'; ++c) {
-            if (*c == '\n') {
-                line += ' ';
-                while (c[1] == ' ') {
-                    ++c;
-                }
-            } else {
-                line += *c;
-            }
-        }
-        out << roff(line) << "\n.br\n";
+    for (std::size_t i = 0; i < kUsageLines.size(); ++i) {
+        const std::string lead = i == 0 ? "Usage: " : "       ";
+        // Continuation lines line up under the first word after the name.
+        out << filled(lead, lead.size() + std::string("karamerio ").size(), kUsageLines[i]);
     }
-    out << ".SH DESCRIPTION\n"
-           "The program is a small simulator of a digital pachinko machine. Its window plays "
-           "by itself, game after game: a start lottery decides each game, the three drums spin "
-           "and stop, a jackpot lights up the machine's face and pays 4000 balls, and six "
-           "counters and a jackpot history advance. Captions and messages are in Japanese.\n"
-           ".PP\n"
-           "Started without options it opens its window with the default settings and a "
-           "generator seeded from the clock. The options choose the settings and the seed the "
-           "machine starts with; the settings dialog then opens showing them.\n"
-           ".PP\n"
-           "With \\fB\\-\\-simulate\\fR the same machine plays a given number of games without "
-           "a window, as fast as the processor allows, and reports the counters. A simulation "
-           "with a seed ends in exactly the state the window shows after as many games with "
-           "that seed, which makes it a tool for studying the machine's odds: the spread of the "
-           "balance, how long droughts between jackpots get, what a setting changes.\n"
-        << ".SH OPTIONS\n";
+    out << "\nA digital pachinko machine with three seven-segment digit drums. Started\n"
+           "without options it opens its window with the default settings.\n\nOptions:\n";
+    constexpr std::size_t kSummaryColumn = 30;
     for (const OptionEntry& option : kOptions) {
-        out << ".TP\n";
-        if (option.shortName != 0) {
-            out << "\\fB\\-" << option.shortName << "\\fR, ";
-        }
-        out << "\\fB\\-\\-" << roff(option.name) << "\\fR";
+        std::string left = "  ";
+        left += option.shortNames[0] != 0 ? std::string("-") + option.shortNames[0] + ", " : "    ";
+        left += std::string("--") + option.name;
         if (option.valueName != nullptr) {
-            out << " \\fI" << roff(option.valueName) << "\\fR";
+            left += std::string(" ") + option.valueName;
         }
-        out << '\n' << roff(option.manual);
+        left.resize(std::max(left.size() + 2, kSummaryColumn), ' ');
+        std::string summary = option.summary;
         if (option.maximum != 0) {
-            out << " " << roff(std::string(option.valueName)) << " is a whole number from "
-                << option.minimum << " to " << option.maximum << ".";
+            summary += ", " + rangeText(option);
         }
-        out << '\n';
+        out << filled(left, kSummaryColumn, summary);
     }
-    out << ".PP\n" << roff(kToolkitOptionsNote) << '\n';
-    out << ".SH OUTPUT\n"
-           "A simulation reports, for each run: seed; games; frames, the timer ticks the window "
-           "takes to play those games; jackpots (当たり回数); reaches (リーチ回数, jackpots "
-           "included); balls held (持ち玉); balance (収支); games_since_jackpot (はまり回数, "
-           "the counter as the window shows it); longest_drought (最大はまり回数, the highest "
-           "value that counter reached); and with \\fB\\-\\-history\\fR the history lines. "
-           "With more than one run it adds the mean, the standard deviation and the 5, 50 and "
-           "95 % points of the final balance and the share of runs that end ahead.\n"
-           ".PP\n"
-           "While a long simulation runs and standard error is a terminal, a progress line is "
-           "updated there at most ten times a second. Ctrl+C (or SIGTERM, SIGHUP) stops it "
-           "after the games in hand; the report then covers the games played and is marked "
-           "partial.\n"
-           ".SH EXIT STATUS\n"
-           ".TP\n0\nThe window was closed, or the report was written.\n"
-           ".TP\n1\nThe window cannot open: no display is set or reachable, or Qt's platform "
-           "plugin is missing. One line on standard error says which.\n"
-           ".TP\n2\nA bad command line: one line on standard error names the option and the "
-           "values it takes.\n"
-           ".TP\n130, 143, 129\nA simulation was stopped by SIGINT (Ctrl+C), SIGTERM or "
-           "SIGHUP (128 + the signal's number); its partial report was written.\n"
-           ".SH ENVIRONMENT\n"
-           ".TP\n.B DISPLAY\nThe X display the window opens on.\n"
-           ".TP\n.B WAYLAND_DISPLAY\nThe Wayland display the window opens on.\n"
-           ".TP\n.B QT_QPA_PLATFORM\nQt's platform plugin; \\fBoffscreen\\fR runs the window "
-           "without any display.\n"
-           ".SH EXAMPLES\n"
-           ".TP\n.B karamerio \\-\\-jackpot 100 \\-\\-speed 50\n"
-           "Opens the window with a jackpot in 100 games on average, at 20 frames a second.\n"
-           ".TP\n.B karamerio \\-\\-simulate 1000000 \\-\\-seed 7\n"
-           "Plays a million games and prints the counters; \\fBkaramerio \\-\\-seed 7\\fR then "
-           "plays the same games in the window.\n"
-           ".TP\n.B karamerio \\-\\-simulate 100000 \\-\\-runs 1000 \\-\\-format csv\n"
-           "A thousand runs of 100000 games on all cores, one CSV line each.\n"
-           ".SH FILES\nNone: the program reads and writes no files.\n";
+    out << '\n'
+        << filled("", 0, kToolkitOptionsNote)
+        << "See karamerio(6) for the report's fields and the exit statuses.\n";
     return out.str();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <ostream>
 #include <string_view>
 #include <vector>
@@ -11,13 +12,36 @@ namespace karamerio {
 
 enum class ReportFormat { Text, Json, Csv };
 
-// Writes the results of a simulation:
+// Writes the results of a simulation as its runs are reported, in run order:
 // - text: the settings, then per run the counters under the captions the
 //   window gives them (one column of values for one run, a table of one row
 //   a run for several), then the spread of the balance over the runs;
 // - json: one object with the settings, the runs and the spread;
 // - csv: a header line and one line per run.
-// Runs stopped before their last game are marked partial in every format.
+// A run's history lines are written as the run is reported (the text table
+// of several runs, whose columns fit all its values, and the spread come at
+// the end), so the report holds no more than the small counters of each run.
+// Runs stopped before their last game are marked partial in every format;
+// the spread is that of the runs played to their end, and when fewer runs
+// than asked for were played, the report says how many.
+class ReportWriter {
+public:
+    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request);
+    ~ReportWriter();
+    ReportWriter(const ReportWriter&) = delete;
+    ReportWriter& operator=(const ReportWriter&) = delete;
+
+    // The next run. Returns whether the output still takes what is written.
+    bool add(const RunResult& run);
+    // After the last run: what comes after the runs.
+    void finish();
+
+private:
+    struct Parts;
+    std::unique_ptr<Parts> parts_;
+};
+
+// The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
                  const std::vector<RunResult>& results);
 

@@ -23,7 +23,7 @@
 #include "core/machine/game_composition.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 #include "tests/support/draws.h"
 
@@ -148,7 +148,7 @@ void BM_ComposeGame(benchmark::State& state, Kind kind) {
     if (kind != Kind::Mixed) {
         for (int g = 0; g < 10; ++g) {
             composeGame(machine, settings, random, board);
-            if (machine.lastOutcome != static_cast<std::int16_t>(wanted)) {
+            if (machine.lastOutcome != wanted) {
                 state.SkipWithError("the scripted draws gave another outcome");
                 return;
             }
@@ -168,7 +168,7 @@ void BM_ComposeGame(benchmark::State& state, Kind kind) {
         for (int& count : rows) {
             composeGame(machine, settings, random, board);
             count = machine.frameCount;
-            outcomes[static_cast<std::size_t>(machine.lastOutcome)] += 1;
+            outcomes[static_cast<std::size_t>(*machine.lastOutcome)] += 1;
         }
         benchmark::DoNotOptimize(machine.frameScript.data());
         benchmark::ClobberMemory();

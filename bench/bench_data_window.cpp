@@ -8,6 +8,12 @@
 //   2. A refresh of the open window (statistics texts, both charts painted)
 //      after those N games against a refresh after 1,000 games, each the
 //      median and the worst of 50.
+//   2b. The exact law of the jackpot count for a run of N games at 1/20 in
+//      512 stretches of settings (the most the record keeps): the slump
+//      graph's band computed from nothing (every point), and the
+//      statistics' figures at the last game; each the median and the worst
+//      of 20. And the same for 512 stretches alternating 1/20 and 1/240,
+//      whose law is approximated.
 //   3. The schedule at the fastest settings (1 ms a frame, 1/20): the ticks
 //      Timer1 delivers against the ticks due, for S seconds (default 20)
 //      with the data window closed and S seconds with it open, alternating
@@ -28,6 +34,8 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
+#include "core/machine/money.h"
+#include "core/statistics/balance_outlook.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/data/data_window.h"
@@ -62,10 +70,10 @@ public:
             if (result.outcome == LotteryOutcome::Jackpot) {
                 state_.ballsHeld += kBallsPerJackpot;
             }
-            state_.lastOutcome = static_cast<std::int16_t>(result.outcome);
             ++state_.totalGames;
             if (record != nullptr) {
-                record->gameComposed(state_, settings_);
+                record->record({state_.ballsHeld, result.outcome == LotteryOutcome::Jackpot,
+                                result.outcome != LotteryOutcome::Miss, settings_});
             } else {
                 sink_ += state_.ballsHeld;
             }
@@ -111,6 +119,54 @@ RefreshCost refreshCost(const RunStatistics& statistics, const MachineSettings& 
     }
     std::sort(ms.begin(), ms.end());
     return {ms[ms.size() / 2], ms.back()};
+}
+
+// A ledger of `games` games in 512 stretches: efficiencies 10 and 11 in
+// turn, at 1/20, or also 1/20 and 1/240 in turn.
+std::unique_ptr<ExpectationLedger> stretchedLedger(std::int64_t games, bool twoOdds) {
+    auto ledger = std::make_unique<ExpectationLedger>();
+    MachineSettings settings;
+    setDefaultSettings(settings);
+    const std::int64_t stretches = ExpectationLedger::kMaxStretches;
+    for (std::int64_t s = 0; s < stretches; ++s) {
+        settings.spinEfficiency = s % 2 == 0 ? 10.0f : 11.0f;
+        settings.jackpotDenominator = twoOdds && s % 4 >= 2 ? 240 : 20;
+        const std::int64_t end = games * (s + 1) / stretches;
+        for (std::int64_t g = games * s / stretches; g < end; ++g) {
+            ledger->add(settings);
+        }
+    }
+    return ledger;
+}
+
+struct LawCost {
+    RefreshCost band;
+    RefreshCost last;
+    std::size_t points = 0;
+    bool exact = true;
+};
+
+LawCost lawCost(const ExpectationLedger& ledger) {
+    LawCost cost;
+    std::vector<double> band;
+    std::vector<double> last;
+    for (int i = 0; i < 20; ++i) {
+        auto start = Clock::now();
+        BalanceBand fresh;
+        cost.points = fresh.points(ledger).size();
+        band.push_back(1000 * secondsSince(start));
+        start = Clock::now();
+        const std::vector<JackpotStretch> stretches = ledger.jackpotStretches(ledger.games());
+        const BalanceOutlook o = outlookAt(ledger, ledger.games());
+        const double drought = droughtChance(stretches, 100);
+        last.push_back(1000 * secondsSince(start));
+        cost.exact = o.exact && drought >= 0;
+    }
+    std::sort(band.begin(), band.end());
+    std::sort(last.begin(), last.end());
+    cost.band = {band[band.size() / 2], band.back()};
+    cost.last = {last[last.size() / 2], last.back()};
+    return cost;
 }
 
 // Ticks delivered and due while Timer1 runs at 1 ms for `seconds`.
@@ -184,6 +240,19 @@ int main(int argc, char* argv[]) {
     std::printf(
         "refresh after %.0e games: median %.3f ms, worst %.3f ms (target <= 2 ms); ratio %.2f\n",
         static_cast<double>(games), many.medianMs, many.worstMs, many.medianMs / few.medianMs);
+
+    // 2b. The exact law over 512 stretches.
+    for (const bool twoOdds : {false, true}) {
+        const auto ledger = stretchedLedger(games, twoOdds);
+        const LawCost cost = lawCost(*ledger);
+        std::printf("law of %.0e games in %zu stretches at %s (%s): band of %zu points from "
+                    "nothing median %.2f ms, worst %.2f ms (target <= 50 ms); last game's figures "
+                    "median %.3f ms, worst %.3f ms\n",
+                    static_cast<double>(games), ledger->stretchCount(),
+                    twoOdds ? "1/20 and 1/240" : "1/20", cost.exact ? "exact" : "approximated",
+                    cost.points, cost.band.medianMs, cost.band.worstMs, cost.last.medianMs,
+                    cost.last.worstMs);
+    }
 
     // 3. The schedule at 1 ms and 1/20, closed and open.
     Form1 form;

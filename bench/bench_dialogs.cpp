@@ -32,7 +32,7 @@
 #include "proc_stats.h"
 #include "windows/common/fonts.h"
 #include "windows/data/data_window.h"
-#include "windows/main/display_connection.h"
+#include "app/display_connection.h"
 #include "windows/main/form1.h"
 
 namespace {

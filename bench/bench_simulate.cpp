@@ -27,7 +27,7 @@
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 #include "core/simulation/simulation.h"
 

@@ -30,9 +30,9 @@
 #include <cstring>
 #include <functional>
 
+#include "app/display_connection.h"
 #include "proc_stats.h"
 #include "windows/common/fonts.h"
-#include "windows/main/display_connection.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
 #include "windows/main/frame_timer.h"

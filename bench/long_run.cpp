@@ -29,7 +29,8 @@
 #include "core/machine/game_composition.h"
 #include "core/machine/machine.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/machine/money.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 #include "tests/support/outcome_tally.h"
 #include "tests/support/recording_uniform.h"
@@ -147,7 +148,7 @@ RunResult runMachine(const char* name, bool fastest, std::int64_t ticks, std::ui
 
     const auto start = std::chrono::steady_clock::now();
     for (std::int64_t i = 0; i < ticks; ++i) {
-        const bool composing = machine.state.scriptFinished == 1;
+        const bool composing = machine.state.scriptFinished;
         const std::size_t historyBefore = window.history.size();
         random.clear();
         runTick(machine, random, window);

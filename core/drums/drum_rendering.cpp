@@ -1,10 +1,8 @@
 #include "core/drums/drum_rendering.h"
 
-#include "core/machine/machine_state.h"
-
 namespace karamerio {
 
-DrumDisplay designDrumDisplay() {
+DrumDisplay redZeroDisplay() {
     DrumDisplay display;
     for (auto& drum : display.lineColour) {
         drum.fill(kSegmentColours[Red]);

@@ -9,6 +9,9 @@ namespace karamerio {
 
 enum class Face : int { Normal = 0, Jackpot = 1 };
 
+// The effect code a frame carries: which face it puts up, if any.
+enum Effect : std::int16_t { NoEffect = 0, ShowJackpotFace = 1, ShowNormalFace = 2 };
+
 // What the machine face shows right now: the colour of each of the 21
 // strokes (0x00BBGGRR) and which face picture is the background. The window
 // paints from this and nothing else.
@@ -17,9 +20,9 @@ struct DrumDisplay {
     Face face = Face::Normal;
 };
 
-// The display as the window is created: every stroke red but the middle
-// bars, which have the default line colour, black; a red zero on each drum.
-DrumDisplay designDrumDisplay();
+// A red zero on each drum, as the window is created: every stroke red but
+// the middle bars, which have the default line colour, black.
+DrumDisplay redZeroDisplay();
 
 // Told of every visible change, so that the window repaints just that.
 class DrumSurface {

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 
 namespace karamerio {

@@ -3,8 +3,10 @@
 #include <cassert>
 #include <cmath>
 
+#include "core/drums/drum_rendering.h"
 #include "core/drums/drum_strip.h"
 #include "core/drums/start_lottery.h"
+#include "core/machine/money.h"
 #include "core/machine/number_text.h"
 
 namespace karamerio {
@@ -81,11 +83,12 @@ void publishStatistics(const MachineState& state, CounterBoard& board) {
 }
 
 void bookGame(MachineState& state, const MachineSettings& settings, const LotteryResult& result) {
-    state.lastOutcome = static_cast<std::int16_t>(result.outcome);
+    state.lastOutcome = result.outcome;
+    state.lastSettings = settings;
     state.ballsHeld = subtractRounded(state.ballsHeld, settings.spinEfficiency);
     switch (result.outcome) {
     case LotteryOutcome::Jackpot:
-        state.historyMemo[0] = result.leftDigit;
+        state.historyMemo.digit = static_cast<std::int8_t>(result.leftDigit);
         ++state.jackpotCount;
         ++state.reachCount;
         state.ballsHeld += kBallsPerJackpot;
@@ -96,8 +99,8 @@ void bookGame(MachineState& state, const MachineSettings& settings, const Lotter
     case LotteryOutcome::Miss:
         break;
     }
-    ++state.historyMemo[1];
-    state.gamesSinceJackpotShown = state.historyMemo[1];
+    ++state.historyMemo.games;
+    state.gamesSinceJackpotShown = state.historyMemo.games;
     ++state.totalGames;
 }
 
@@ -105,12 +108,7 @@ void bookGame(MachineState& state, const MachineSettings& settings, const Lotter
 
 std::int16_t wrapValue(WrapKind kind, int base, int delta) {
     const int sum = base + delta;
-    const int modulus = kind == WrapKind::Digit           ? 10
-                        : kind == WrapKind::StripPosition ? kStripLength
-                                                          : 0;
-    if (modulus == 0) {
-        return static_cast<std::int16_t>(sum);
-    }
+    const int modulus = kind == WrapKind::Digit ? 10 : kStripLength;
     return static_cast<std::int16_t>((sum % modulus + modulus) % modulus);
 }
 
@@ -125,27 +123,26 @@ std::string historyLine(std::int64_t number, const HistoryEntry& entry) {
     return line;
 }
 
-HistoryEntry historyEntry(const std::array<std::int64_t, 4>& memo) {
-    return {memo[1], static_cast<std::int8_t>(memo[0])};
-}
-
-std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo) {
-    return historyLine(jackpotCount, historyEntry(memo));
-}
-
-bool historyLineDue(const MachineState& state) {
-    return state.lastOutcome == static_cast<std::int16_t>(LotteryOutcome::Jackpot);
+void publishLatestGame(MachineState& state, CounterBoard* board) {
+    if (!state.lastOutcome) {
+        return; // the first game of a run: nothing was played before it
+    }
+    const LotteryOutcome outcome = *state.lastOutcome;
+    if (outcome == LotteryOutcome::Jackpot) {
+        if (board != nullptr) {
+            board->appendHistoryLine(state.historyMemo);
+        }
+        state.historyMemo = {};
+    }
+    if (board != nullptr) {
+        board->gamePublished({state.ballsHeld, outcome == LotteryOutcome::Jackpot,
+                              outcome != LotteryOutcome::Miss, state.lastSettings});
+    }
 }
 
 GameDraws playGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
-                   CounterBoard* history) {
-    if (historyLineDue(state)) {
-        if (history != nullptr) {
-            history->appendHistoryLine(historyEntry(state.historyMemo));
-        }
-        state.historyMemo[0] = 0;
-        state.historyMemo[1] = 0;
-    }
+                   CounterBoard* board) {
+    publishLatestGame(state, board);
 
     GameDraws draws{drawStartLottery(settings, random), 0, 0};
     draws.rightSteps = roundedSteps(kRightStopBase + kRightStopBase * random.next());
@@ -243,7 +240,7 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
     }
 
     script.finish();
-    state.scriptFinished = 0;
+    state.scriptFinished = false;
     // The headless simulation counts a game's ticks with gameFrameCount
     // instead of writing them: the two must never drift apart.
     assert(state.frameCount == gameFrameCount(draws));

@@ -6,7 +6,7 @@
 #include "core/drums/start_lottery.h"
 #include "core/machine/counter_board.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 
 namespace karamerio {
@@ -34,7 +34,6 @@ inline constexpr double kReachSlowStepsSpread = 12.0;
 inline constexpr int kJackpotStillFrames = 100;
 inline constexpr int kOtherStillFrames = 50;
 inline constexpr int kJackpotEffectOffFrame = kJackpotStillFrames - 20; // 80th still frame
-inline constexpr int kBallsPerJackpot = 4000;
 
 // The longest game must end inside the frame table: a jackpot with the most
 // right-drum steps and the most slow middle steps the table can give (a reach
@@ -62,7 +61,6 @@ static_assert(kLongestGame <= kFrameRows - 1, "a game must fit the frame table")
 enum class WrapKind : int {
     Digit = 0,         // modulus 10
     StripPosition = 1, // modulus 22
-    Unwrapped = 2,     // the sum, as it is
 };
 
 // Steps a digit or a strip position by delta, wrapping round its modulus.
@@ -71,10 +69,6 @@ std::int16_t wrapValue(WrapKind kind, int base, int delta);
 // The 19-character text of history line `number` (1 for the first):
 // "[No" number(3) " ]" games(5) "   " digit x 3.
 std::string historyLine(std::int64_t number, const HistoryEntry& entry);
-
-// The history line of the latest jackpot, from the jackpot count and the memo.
-HistoryEntry historyEntry(const std::array<std::int64_t, 4>& memo);
-std::string historyLine(std::int64_t jackpotCount, const std::array<std::int64_t, 4>& memo);
 
 // What chance decides in one game, in the order the machine draws it: the
 // start lottery, then k, the right drum's half-speed steps, then n, the middle
@@ -85,25 +79,28 @@ struct GameDraws {
     std::int16_t middleSteps; // n
 };
 
-// Whether the latest game was a jackpot whose history line is still to be
-// written (it is written when the next game starts).
-bool historyLineDue(const MachineState& state);
+// What the start of a game publishes of the game before it, after the six
+// counters: that game's history line if it was a jackpot (the memo is cleared
+// then), then the game itself to gamePublished(). Nothing before the first
+// game of a run. With no board (nullptr) the memo is still cleared.
+void publishLatestGame(MachineState& state, CounterBoard* board);
 
 // One game without its pictures, as both the window and the headless
-// simulation play it: writes the previous jackpot's history line to `history`
-// if one is due (the memo is cleared either way; pass nullptr to skip the
-// text), draws the lottery and the step counts, and books the game in the
-// counters, totalGames included. The frame script is not touched.
+// simulation play it: publishes the game before it (publishLatestGame; the
+// six counters are composeGame's), draws the lottery and the step counts,
+// and books the game in the counters, totalGames included, remembering its
+// outcome and settings until the next game publishes it. The frame script is
+// not touched.
 GameDraws playGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
-                   CounterBoard* history);
+                   CounterBoard* board);
 
 // The frame count of a game's script: its length in ticks, since playback
 // shows frames 0..frameCount - 1 of it.
 int gameFrameCount(const GameDraws& draws);
 
-// Composes the next game: publishes the statistics of the earlier games,
-// plays the game (playGame) and writes its frames 1..frameCount. On return
-// playIndex is 0 and scriptFinished 0.
+// Composes the next game: publishes the statistics of the earlier games and
+// the game before it, plays the game (playGame) and writes its frames
+// 1..frameCount. On return playIndex is 0 and scriptFinished false.
 void composeGame(MachineState& state, const MachineSettings& settings, UniformSource& random,
                  CounterBoard& board);
 

@@ -11,12 +11,12 @@ void loadMachine(Machine& machine) {
     initialiseMachineState(machine.state);
 }
 
-void startFreshRun(Machine& machine, DrumSurface& surface) {
+void resetRun(Machine& machine, DrumSurface& surface) {
     MachineState& state = machine.state;
     state = MachineState{};
     initialiseMachineState(state);
     // The script is played out: the next tick composes, from frame 0.
-    state.scriptFinished = 1;
+    state.scriptFinished = true;
     if (machine.drums.face != Face::Normal) {
         machine.drums.face = Face::Normal;
         surface.faceChanged();
@@ -29,15 +29,15 @@ void checkWindowSize(Machine& machine, WindowShell& shell) {
     } else {
         shell.restoreFixedSize();
     }
-    machine.resizePending = 0;
+    machine.resizePending = false;
 }
 
 void runTick(Machine& machine, UniformSource& random, MachineWindow window) {
-    if (machine.resizePending != 0) {
+    if (machine.resizePending) {
         checkWindowSize(machine, window.shell);
     }
     MachineState& state = machine.state;
-    if (state.scriptFinished == 1) {
+    if (state.scriptFinished) {
         composeGame(state, machine.settings, random, window.board);
     }
     const FrameRow& row = state.frameScript[state.playIndex];
@@ -49,7 +49,7 @@ void runTick(Machine& machine, UniformSource& random, MachineWindow window) {
     // are handled before the next frame without a call of our own here.
     ++state.playIndex;
     if (state.playIndex >= state.frameCount) {
-        state.scriptFinished = 1;
+        state.scriptFinished = true;
     }
 }
 

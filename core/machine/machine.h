@@ -6,7 +6,7 @@
 #include "core/drums/drum_strip.h"
 #include "core/machine/counter_board.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "core/settings/machine_settings.h"
 
 namespace karamerio {
@@ -38,8 +38,8 @@ struct Machine {
     DrumTables tables;
     MachineSettings settings;
     MachineState state;
-    DrumDisplay drums = designDrumDisplay();
-    std::int16_t resizePending = 0; // raised by every size or state change
+    DrumDisplay drums = redZeroDisplay();
+    bool resizePending = false; // raised by every size or state change
 };
 
 // The machine's part of loading the main window, in this order: the glyph
@@ -47,11 +47,12 @@ struct Machine {
 // counters.
 void loadMachine(Machine& machine);
 
-// A fresh run with the settings kept: the counters, the jackpot history's
-// memo and the game being played are dropped, the face goes back to normal,
-// and the next tick composes a new game (which publishes the zeroed
-// counters). The window clears what it shows of the history itself.
-void startFreshRun(Machine& machine, DrumSurface& surface);
+// Resets the run with the settings kept: the counters, the jackpot history's
+// memo and the game being played are dropped (it is never published), the
+// face goes back to normal, and the next tick composes a new game (which
+// publishes the zeroed counters). The window clears what it shows of the
+// history itself.
+void resetRun(Machine& machine, DrumSurface& surface);
 
 // The deferred size check: a minimised window gets the short caption (it is
 // never set back), any other its fixed size.

@@ -12,11 +12,6 @@ void initialiseMachineState(MachineState& state) {
     state.ballsHeld = 0;
 }
 
-std::int64_t balanceOf(std::int64_t ballsHeld) {
-    // 2.5 b = 2 b + b / 2; integer division drops the half towards zero.
-    return 2 * ballsHeld + ballsHeld / 2;
-}
-
 std::int64_t subtractRounded(std::int64_t ballsHeld, float cost) {
     const double whole = std::floor(static_cast<double>(cost));
     const double fraction = static_cast<double>(cost) - whole; // exact, in [0, 1)

@@ -2,7 +2,11 @@
 
 #include <array>
 #include <cstdint>
-#include <string>
+#include <optional>
+
+#include "core/drums/start_lottery.h"
+#include "core/machine/counter_board.h"
+#include "core/settings/machine_settings.h"
 
 namespace karamerio {
 
@@ -14,12 +18,10 @@ enum Channel : int {
     LeftDigit = 1,      // 0..9
     MiddlePosition = 2, // strip position 0..21
     RightDigit = 3,     // 0..9
-    EffectCode = 4,     // Effect below
+    EffectCode = 4,     // Effect (core/drums/drum_rendering.h)
     Reserved5 = 5,      // written 0, read and ignored
     Reserved6 = 6,
 };
-
-enum Effect : std::int16_t { NoEffect = 0, ShowJackpotFace = 1, ShowNormalFace = 2 };
 
 using FrameRow = std::array<std::int16_t, kChannels>;
 using FrameScript = std::array<FrameRow, kFrameRows>;
@@ -32,10 +34,14 @@ using FrameScript = std::array<FrameRow, kFrameRows>;
 struct MachineState {
     // Frame 0 is never written: every game starts from three zeros.
     FrameScript frameScript{};
-    std::int16_t frameCount = 0;     // last composed frame of the current game
-    std::int16_t playIndex = 0;      // the frame the next tick shows
-    std::int16_t scriptFinished = 0; // 1 once the last frame has been shown
-    std::int16_t lastOutcome = 0;    // of the latest game; 0 before the first
+    std::int16_t frameCount = 0; // last composed frame of the current game
+    std::int16_t playIndex = 0;  // the frame the next tick shows
+    bool scriptFinished = false; // once the last frame has been shown
+
+    // The latest game, until the next one publishes it: its outcome (none
+    // before the first game of a run) and the settings it was composed with.
+    std::optional<LotteryOutcome> lastOutcome;
+    MachineSettings lastSettings;
 
     std::int64_t totalGames = 0;
     std::int64_t jackpotCount = 0;
@@ -43,10 +49,12 @@ struct MachineState {
     std::int64_t ballsHeld = 0;  // goes negative
     std::int64_t gamesSinceJackpotShown = 0;
 
-    // Element 0: digit of the latest jackpot, until its history line is
-    // written; element 1: games composed since the last history line (it
-    // feeds a counter, so it is as wide as one); 2 and 3 unused.
-    std::array<std::int64_t, 4> historyMemo{};
+    // The history memo: the jackpot history's next line in the making. Its
+    // games are those composed since the last line was written (the jackpot's
+    // own game included when its line is written; it feeds a counter, so it
+    // is as wide as one); its digit is the latest jackpot's, kept until its
+    // line is written.
+    HistoryEntry historyMemo{};
 
     // Slow steps of the middle drum in a jackpot, past a base: one of
     // elements 0..4 (see game_composition.h).
@@ -59,11 +67,6 @@ inline constexpr std::array<std::int16_t, 6> kJackpotStepTable = {6, 10, 14, 18,
 // The start-up values: the step table and the four booked counters. The rest
 // of the state starts at zero as constructed.
 void initialiseMachineState(MachineState& state);
-
-// The money balance at 2.5 per ball: the whole-number part of balls x 2.5,
-// the fraction of a negative odd count dropped towards zero (-11 -> -27).
-// Exact for every 64-bit count that a run can reach.
-std::int64_t balanceOf(std::int64_t ballsHeld);
 
 // ballsHeld - cost, rounded to the nearest integer with halves to even,
 // computed without going through a double so that it is exact at any count.

@@ -23,6 +23,12 @@ namespace karamerio {
 
 using Nanoseconds = std::chrono::nanoseconds;
 
+// The screen's refresh rate where the screen does not tell it, and its
+// frame period to the nearest nanosecond.
+inline constexpr double kFallbackRefreshRate = 60.0; // Hz
+inline constexpr Nanoseconds kFallbackScreenPeriod{
+    static_cast<std::int64_t>(1e9 / kFallbackRefreshRate + 0.5)};
+
 inline constexpr Nanoseconds kLongestStall = std::chrono::seconds(1);
 // The longest sleep while minimised: four wake-ups a second.
 inline constexpr Nanoseconds kMinimisedPeriod = std::chrono::milliseconds(250);

@@ -3,13 +3,16 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
-#include "core/machine/uniform_source.h"
+#include "core/machine/money.h"
+#include "core/random/uniform_source.h"
+#include "core/saving/saved_run.h"
 
 namespace karamerio {
 
@@ -19,8 +22,8 @@ namespace {
 // enough for a prompt Ctrl+C, rarely enough to cost nothing.
 constexpr std::int64_t kCheckEvery = 1 << 14;
 
-// Collects the history lines composition writes; the counters' texts are
-// not wanted here.
+// Collects the history lines composition writes; the counters' texts and
+// the published games are not wanted here.
 class HistoryList final : public CounterBoard {
 public:
     explicit HistoryList(std::vector<std::string>& lines) : lines_(lines) {}
@@ -34,7 +37,98 @@ private:
     std::vector<std::string>& lines_;
 };
 
+// Keeps what composition publishes of a kept run: its history lines and its
+// games for the record.
+class KeptBoard final : public CounterBoard {
+public:
+    explicit KeptBoard(SavedRun& run) : run_(run) {}
+    void setCounterText(Counter, std::string_view) override {}
+    void appendHistoryLine(const HistoryEntry& entry) override { run_.history.push_back(entry); }
+    void gamePublished(const PlayedGame& game) override { run_.record.record(game); }
+
+private:
+    SavedRun& run_;
+};
+
+// Ignores every stroke: the display alone is wanted.
+class NoSurface final : public DrumSurface {
+public:
+    void segmentChanged(Drum, int) override {}
+    void faceChanged() override {}
+};
+
 } // namespace
+
+RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
+                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* gamesDone) {
+    RunResult result;
+    MachineState& state = run.state;
+    MersenneUniform random;
+    random.resume(run.seed, run.generator);
+    KeptBoard board(run);
+
+    bool composed = false;
+    std::int64_t played = 0;
+    while (played < games) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            result.partial = true;
+            break;
+        }
+        const std::int64_t chunkStart = played;
+        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
+        for (; played < chunkEnd; ++played) {
+            if (played + 1 == chunkEnd) {
+                // The last game of a chunk may be the run's last: its script
+                // is written, for the window that goes on from it.
+                run.shownCounters = countersOf(state);
+                composeGame(state, run.settings, random, board);
+                run.frames += state.frameCount;
+                composed = true;
+            } else {
+                run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
+            }
+        }
+        if (gamesDone != nullptr) {
+            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
+        }
+    }
+    run.generator = random.engine();
+    if (composed) {
+        // Every frame of the last game shown, as the window shows them.
+        DrumTables tables;
+        fillGlyphTable(tables);
+        tables.colourTable = kSegmentColours;
+        NoSurface surface;
+        for (int frame = 0; frame < state.frameCount; ++frame) {
+            const FrameRow& row = state.frameScript[static_cast<std::size_t>(frame)];
+            drawDrums(run.display, tables, row[LeftDigit], row[MiddlePosition], row[RightDigit],
+                      row[EffectCode], surface);
+        }
+        state.playIndex = state.frameCount;
+        state.scriptFinished = true;
+    }
+
+    result.seed = run.seed;
+    result.games = state.totalGames;
+    result.frames = run.frames;
+    result.jackpots = state.jackpotCount;
+    result.reaches = state.reachCount;
+    result.balls = state.ballsHeld;
+    result.balance = balanceOf(state.ballsHeld);
+    result.gamesSinceJackpot = state.gamesSinceJackpotShown;
+    result.longestDrought = longestDrought(run);
+    if (history) {
+        result.history.reserve(run.history.size() + 1);
+        for (std::size_t i = 0; i < run.history.size(); ++i) {
+            result.history.push_back(historyLine(static_cast<std::int64_t>(i) + 1, run.history[i]));
+        }
+        // The last jackpot's line, which the next game's start writes.
+        if (state.lastOutcome == LotteryOutcome::Jackpot) {
+            result.history.push_back(historyLine(state.jackpotCount, state.historyMemo));
+        }
+    }
+    return result;
+}
 
 RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
                       bool history, const std::atomic<bool>* stop,
@@ -69,11 +163,9 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
             gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
         }
     }
-    // The next game's start would write the last jackpot's line: the list
-    // shows it as soon as that game begins.
-    if (history && historyLineDue(*state)) {
-        result.history.push_back(historyLine(state->jackpotCount, state->historyMemo));
-    }
+    // The next game's start publishes the last game, and the last jackpot's
+    // line with it: the list shows it as soon as that game begins.
+    publishLatestGame(*state, board);
 
     result.games = played;
     result.frames = frames;
@@ -86,48 +178,90 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
     return result;
 }
 
-std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,
-                                const ProgressReport& progress, int progressPeriodMs) {
+int simulate(const SimulationRequest& request, const RunSink& sink, const std::atomic<bool>* stop,
+             const ProgressReport& progress, int progressPeriodMs) {
     const int runs = std::max(0, request.runs);
-    std::vector<RunResult> results(static_cast<std::size_t>(runs));
-    std::atomic<int> nextRun{0};
+    const int workers = std::clamp(request.jobs, 1, std::max(1, runs));
+    // How far the runs being played may get ahead of the next one to hand
+    // over: a slow run holds back the report, not the memory.
+    const int window = 2 * workers;
+
+    // The stop as the runs see it: the caller's request, or the sink's.
+    std::atomic<bool> halt{false};
     std::atomic<std::int64_t> gamesDone{0};
 
     std::mutex mutex;
-    std::condition_variable finished;
-    int workersLeft = std::clamp(request.jobs, 1, std::max(1, runs));
+    std::condition_variable runFinished; // to the calling thread
+    std::condition_variable roomAhead;   // to the workers
+    int nextRun = 0;                     // the next to start
+    int nextReport = 0;                  // the next to hand over
+    int workersLeft = workers;
+    std::map<int, RunResult> finished; // played, waiting for the runs before them
 
-    // Each run is played whole by whichever thread takes it, into its own
-    // slot: what a run gives depends only on its seed.
     const auto work = [&] {
-        for (int r = nextRun++; r < runs; r = nextRun++) {
-            results[static_cast<std::size_t>(r)] =
+        std::unique_lock lock(mutex);
+        for (;;) {
+            roomAhead.wait(lock, [&] {
+                return halt.load() || nextRun >= runs || nextRun < nextReport + window;
+            });
+            if (halt.load() || nextRun >= runs) {
+                break;
+            }
+            const int r = nextRun++;
+            lock.unlock();
+            // Played whole by this thread: what it gives depends only on its seed.
+            RunResult run =
                 simulateRun(request.settings, request.firstSeed + static_cast<std::uint64_t>(r),
-                            request.games, request.history, stop, &gamesDone);
+                            request.games, request.history, &halt, &gamesDone);
+            lock.lock();
+            finished.emplace(r, std::move(run));
+            runFinished.notify_one();
         }
-        const std::lock_guard lock(mutex);
-        if (--workersLeft == 0) {
-            finished.notify_all();
-        }
+        --workersLeft;
+        runFinished.notify_one();
     };
 
     std::vector<std::thread> threads;
-    const int workers = workersLeft;
     threads.reserve(static_cast<std::size_t>(workers));
     for (int i = 0; i < workers; ++i) {
         threads.emplace_back(work);
     }
+
     const std::int64_t total = request.games * runs;
+    const auto period = std::chrono::milliseconds(progressPeriodMs);
+    auto due = std::chrono::steady_clock::now() + period;
+    bool sinkTakes = true;
     {
-        // Reports keep to their period, however often the wait wakes.
-        const auto period = std::chrono::milliseconds(progressPeriodMs);
-        auto due = std::chrono::steady_clock::now() + period;
         std::unique_lock lock(mutex);
-        while (workersLeft > 0) {
-            finished.wait_until(lock, due);
-            if (workersLeft > 0 && std::chrono::steady_clock::now() >= due) {
+        const auto haltAll = [&] {
+            halt.store(true);
+            roomAhead.notify_all();
+        };
+        for (;;) {
+            while (sinkTakes && !finished.empty() && finished.begin()->first == nextReport) {
+                RunResult run = std::move(finished.begin()->second);
+                finished.erase(finished.begin());
+                ++nextReport;
+                roomAhead.notify_all();
+                lock.unlock();
+                sinkTakes = sink(std::move(run));
+                lock.lock();
+                if (!sinkTakes) {
+                    haltAll();
+                }
+            }
+            if (workersLeft == 0 && (finished.empty() || !sinkTakes)) {
+                break;
+            }
+            if (stop != nullptr && stop->load() && !halt.load()) {
+                haltAll();
+            }
+            // Woken by a finished run; otherwise at the period, to look at
+            // the stop request and report progress.
+            runFinished.wait_until(lock, due);
+            if (std::chrono::steady_clock::now() >= due) {
                 due = std::chrono::steady_clock::now() + period;
-                if (progress) {
+                if (progress && workersLeft > 0) {
                     lock.unlock();
                     progress(gamesDone.load(std::memory_order_relaxed), total);
                     lock.lock();
@@ -138,6 +272,19 @@ std::vector<RunResult> simulate(const SimulationRequest& request, const std::ato
     for (std::thread& thread : threads) {
         thread.join();
     }
+    return nextReport;
+}
+
+std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,
+                                const ProgressReport& progress, int progressPeriodMs) {
+    std::vector<RunResult> results;
+    simulate(
+        request,
+        [&](RunResult&& run) {
+            results.push_back(std::move(run));
+            return true;
+        },
+        stop, progress, progressPeriodMs);
     return results;
 }
 

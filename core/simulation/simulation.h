@@ -36,6 +36,18 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
                       bool history, const std::atomic<bool>* stop = nullptr,
                       std::atomic<std::int64_t>* gamesDone = nullptr);
 
+struct SavedRun;
+
+// Plays `games` more games of a run kept whole, as simulateRun plays them:
+// its generator goes on, its history lines, its record and its frames grow.
+// The run is left as the window stands once the last game played has been
+// played to its end (its script composed and shown, the face drawn), so a
+// window can go on with it. The result covers the whole run since it
+// started; `history` adds its lines. Stops early, partial, as simulateRun.
+RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
+                      const std::atomic<bool>* stop = nullptr,
+                      std::atomic<std::int64_t>* gamesDone = nullptr);
+
 struct SimulationRequest {
     MachineSettings settings;
     std::uint64_t firstSeed = 0; // run r is seeded firstSeed + r (wrapping)
@@ -48,10 +60,26 @@ struct SimulationRequest {
 // Progress of a simulation: games played so far of all runs, and the total.
 using ProgressReport = std::function<void(std::int64_t done, std::int64_t total)>;
 
-// Plays the request's runs on `jobs` threads. The results are in run order
-// and do not depend on the number of threads. `progress` (if given) is
-// called on the calling thread at most every `progressPeriodMs` while the
-// runs are played.
+// Takes each run as it is reported. Returning false ends the simulation as a
+// stop request does (the runs in hand are cut short and are not reported).
+using RunSink = std::function<bool(RunResult&& run)>;
+
+// Plays the request's runs on `jobs` threads and hands each to `sink` on the
+// calling thread, in run order and as soon as the runs before it have been
+// handed over; what a run gives depends only on its seed, not on the number
+// of threads. At most a few runs a thread are in hand at a time, whatever
+// the number of runs, so memory stays bounded by them.
+//
+// Once `stop` is set no run is started any more: the runs being played end
+// early, partial, and are reported; runs never started are not. `progress`
+// (if given) is called on the calling thread at most every
+// `progressPeriodMs` while the runs are played. Returns the number of runs
+// reported.
+int simulate(const SimulationRequest& request, const RunSink& sink,
+             const std::atomic<bool>* stop = nullptr, const ProgressReport& progress = {},
+             int progressPeriodMs = 100);
+
+// The same, collecting the reported runs.
 std::vector<RunResult> simulate(const SimulationRequest& request,
                                 const std::atomic<bool>* stop = nullptr,
                                 const ProgressReport& progress = {}, int progressPeriodMs = 100);

@@ -7,29 +7,34 @@ namespace karamerio {
 
 namespace {
 
-// Edges 1, 2, 3, 4, 5, 6, 7, 8, 10, 11, 13, 16, ...: 2^(i/4) rounded, each at
-// least one past the one before, so no bin is empty of lengths.
-constexpr std::array<std::int64_t, DroughtHistogram::kBinCount + 1> makeEdges() {
+// The one-game bins, then 6 x 2^(j/4) rounded.
+constexpr std::int64_t kFirstWide = 6;
+
+std::array<std::int64_t, DroughtHistogram::kBinCount + 1> makeEdges() {
     std::array<std::int64_t, DroughtHistogram::kBinCount + 1> edges{};
-    // 2^(1/4), squared and squared again, is 2; successive powers of it are
-    // computed by multiplying, which stays well within a double's accuracy.
-    constexpr double kStep = 1.189207115002721;
-    double power = 1.0;
-    edges[0] = 1;
-    for (std::size_t i = 1; i < edges.size(); ++i) {
-        power *= kStep;
-        const auto rounded = static_cast<std::int64_t>(power + 0.5);
-        edges[i] = std::max(edges[i - 1] + 1, rounded);
+    for (std::size_t i = 0; i < edges.size(); ++i) {
+        const auto wide = static_cast<std::int64_t>(i) - (kFirstWide - 1);
+        edges[i] = wide <= 0 ? static_cast<std::int64_t>(i) + 1
+                             : std::llround(static_cast<double>(kFirstWide) *
+                                            std::exp2(static_cast<double>(wide) / 4));
     }
     return edges;
 }
 
-constexpr auto kEdges = makeEdges();
+const auto kEdges = makeEdges();
 
 } // namespace
 
 std::int64_t DroughtHistogram::lowerEdge(std::size_t index) {
     return kEdges[index];
+}
+
+double DroughtHistogram::logWidth(std::size_t index) {
+    return std::log(static_cast<double>(kEdges[index + 1]) / static_cast<double>(kEdges[index]));
+}
+
+double DroughtHistogram::nominalLogWidth() {
+    return std::log(2.0) / kBinsPerDoubling;
 }
 
 std::size_t DroughtHistogram::binOf(std::int64_t drought) {

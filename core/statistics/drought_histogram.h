@@ -10,13 +10,20 @@ namespace karamerio {
 // jackpot's own game included (so a jackpot right after a jackpot is a
 // drought of 1, and the first drought counts from the start of the run).
 //
-// The bins widen geometrically, four to a doubling, so that the long tail of
-// a run with a rare jackpot stays visible beside its many short droughts.
+// The bins have equal widths on a logarithmic scale, four to a doubling, so
+// that the long tail of a run with a rare jackpot stays visible beside its
+// many short droughts. Below 6 games a quarter of a doubling is narrower
+// than one game: there each bin is one game wide (1, 2, 3, 4, 5); from 6 on
+// the edges are 6 x 2^(j/4) rounded (6, 7, 8, 10, 12, 14, 17, 20, 24, ...).
 // The last bin holds everything from its lower edge up.
 class DroughtHistogram {
 public:
     static constexpr std::size_t kBinsPerDoubling = 4;
-    static constexpr std::size_t kBinCount = 100; // up to about 2^25 games
+    static constexpr std::size_t kBinCount = 100; // up to about 6 x 2^23.75 games
+    // A bin's width on the logarithmic scale, ln(upper / lower edge), and the
+    // width of a quarter of a doubling that the wider bins have.
+    static double logWidth(std::size_t index);
+    static double nominalLogWidth();
     // The lower edge of bin `index` (the first drought length it counts);
     // lowerEdge(kBinCount) is the end of the last bounded range.
     static std::int64_t lowerEdge(std::size_t index);
@@ -30,6 +37,8 @@ public:
     std::int64_t longest() const { return longest_; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     std::array<std::int64_t, kBinCount> counts_{};
     std::int64_t droughts_ = 0;
     std::int64_t longest_ = 0;

@@ -1,10 +1,12 @@
 #include "core/statistics/expectations.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
+#include "core/machine/money.h"
 
 namespace karamerio {
 
@@ -25,8 +27,39 @@ double drawBelow(double d, double t) {
 ExpectedTotals advance(const ExpectedTotals& from, const GameExpectation& game, double games) {
     const double p = game.jackpotProbability;
     return {from.ballsPaid + games * game.ballsPaid, from.ballsBooked + games * game.ballsBooked,
-            from.reaches + games * game.reachProbability, from.jackpots + games * p,
+            from.reaches + games * game.reachProbability,
             from.jackpotVariance + games * p * (1 - p)};
+}
+
+// The mean of b + c u rounded to a whole number, u uniform in [0, 1): the
+// ends b and b + c take half a step each, so it is b + c / 2.
+constexpr double meanRounded(double base, double spread) {
+    return base + spread / 2;
+}
+
+// The mean frames of a game of each outcome, from the draws composition
+// makes (see gameFrameCount): the right drum's k, then the middle drum's n.
+double meanFrames(double jackpot, double reach) {
+    const double common = kFullSpeedFrames + kHalfSpeedStepFrames * kLeftStopSteps +
+                          kHalfSpeedStepFrames * meanRounded(kRightStopBase, kRightStopBase);
+    // A jackpot's slow steps: 17 + the step table's element floor(4.5 u),
+    // elements 0..3 with 1/4.5 each and element 4 with the half left.
+    double slots = 0;
+    const int whole = static_cast<int>(kJackpotStepSlots);
+    for (int slot = 0; slot < whole; ++slot) {
+        slots += kJackpotStepTable[static_cast<std::size_t>(slot)];
+    }
+    slots += (kJackpotStepSlots - whole) * kJackpotStepTable[static_cast<std::size_t>(whole)];
+    const double jackpotSteps = kJackpotSlowStepsBase + slots / kJackpotStepSlots;
+    const double jackpotFrames = kSlowStepFrames * jackpotSteps + kJackpotStillFrames;
+    const double reachFrames =
+        kSlowStepFrames * meanRounded(kReachSlowStepsBase, kReachSlowStepsSpread) +
+        kOtherStillFrames;
+    const double missFrames =
+        kHalfSpeedStepFrames * (meanRounded(kMissStopBase, kMissStopSpread) + 1) +
+        kOtherStillFrames;
+    return common + jackpot * jackpotFrames + reach * reachFrames +
+           (1 - jackpot - reach) * missFrames;
 }
 
 } // namespace
@@ -46,6 +79,8 @@ GameExpectation expectationOf(const MachineSettings& settings) {
     game.reachProbability = drawBelow(d, t) - jackpotInReach + game.jackpotProbability;
     game.ballsPaid = kBallsPerJackpot * game.jackpotProbability;
     game.ballsBooked = static_cast<double>(ballsBookedPerGame(settings.spinEfficiency));
+    game.frames =
+        meanFrames(game.jackpotProbability, game.reachProbability - game.jackpotProbability);
     return game;
 }
 
@@ -72,7 +107,9 @@ void ExpectationLedger::add(const MachineSettings& settings) {
 
 void ExpectationLedger::mergeOldest() {
     // Pairs of the older half become one stretch each, with the average of
-    // their games; the sums at the kept boundaries are untouched.
+    // their games; the sums at the kept boundaries are untouched. The jackpot
+    // probability is not averaged: a merged stretch's variance is drawn
+    // between its ends (totalsAt).
     const std::size_t half = used_ / 2;
     std::size_t out = 0;
     for (std::size_t i = 0; i + 1 < half; i += 2) {
@@ -86,10 +123,10 @@ void ExpectationLedger::mergeOldest() {
             merged.perGame.ballsPaid = (e.ballsPaid - a.atStart.ballsPaid) / n;
             merged.perGame.ballsBooked = (e.ballsBooked - a.atStart.ballsBooked) / n;
             merged.perGame.reachProbability = (e.reaches - a.atStart.reaches) / n;
-            merged.perGame.jackpotProbability = (e.jackpots - a.atStart.jackpots) / n;
         }
         stretches_[out++] = merged;
     }
+    ++revision_;
     const std::size_t keptFrom = half - half % 2;
     for (std::size_t i = keptFrom; i < used_; ++i) {
         stretches_[out++] = stretches_[i];
@@ -100,6 +137,17 @@ void ExpectationLedger::mergeOldest() {
 void ExpectationLedger::clear() {
     used_ = 0;
     games_ = 0;
+    ++revision_;
+}
+
+std::vector<JackpotStretch> ExpectationLedger::jackpotStretches(std::int64_t game) const {
+    std::vector<JackpotStretch> out;
+    for (std::size_t i = 0; i < used_ && stretches_[i].firstGame < game; ++i) {
+        const std::int64_t end = i + 1 < used_ ? stretches_[i + 1].firstGame : games_;
+        out.push_back({std::min(end, game) - stretches_[i].firstGame,
+                       stretches_[i].perGame.jackpotProbability});
+    }
+    return out;
 }
 
 ExpectedTotals ExpectationLedger::totalsAt(std::int64_t game) const {

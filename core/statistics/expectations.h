@@ -3,8 +3,10 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "core/settings/machine_settings.h"
+#include "core/statistics/jackpot_law.h"
 
 namespace karamerio {
 
@@ -20,6 +22,7 @@ struct GameExpectation {
     double reachProbability = 0;   // a game adds to the reach counter
     double ballsPaid = 0;          // 4000 p
     double ballsBooked = 0;        // what a game costs as the machine rounds it
+    double frames = 0;             // the mean length of a game's script, in frames
 };
 
 GameExpectation expectationOf(const MachineSettings& settings);
@@ -37,7 +40,6 @@ struct ExpectedTotals {
     double ballsPaid = 0;
     double ballsBooked = 0;
     double reaches = 0;
-    double jackpots = 0;
     // The variance of the jackpot count, the sum of p (1 - p) over the games.
     double jackpotVariance = 0;
 };
@@ -60,8 +62,17 @@ public:
     ExpectedTotals totals() const { return totalsAt(games_); }
     std::size_t stretchCount() const { return used_; }
     std::int64_t stretchStart(std::size_t index) const { return stretches_[index].firstGame; }
+    // The games of each stretch up to `game` with their jackpot probability
+    // (a merged stretch has the average of its games), for the law of the
+    // jackpot count.
+    std::vector<JackpotStretch> jackpotStretches(std::int64_t game) const;
+    // Changes whenever the stretches already recorded change (a merge, a
+    // fresh run), so that what was computed from them can be kept until then.
+    std::uint64_t revision() const { return revision_; }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;
@@ -75,6 +86,7 @@ private:
     std::array<Stretch, kMaxStretches> stretches_{};
     std::size_t used_ = 0;
     std::int64_t games_ = 0;
+    std::uint64_t revision_ = 0;
 };
 
 bool sameExpectation(const MachineSettings& a, const MachineSettings& b);

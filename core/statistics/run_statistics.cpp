@@ -3,22 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "core/drums/start_lottery.h"
-#include "core/machine/game_composition.h"
-
 namespace karamerio {
-
-static_assert(kBallsPerJackpot == 4000, "the record pays what a jackpot pays");
-
-void RunStatistics::gameComposed(const MachineState& state, const MachineSettings& settings) {
-    if (hasPending_) {
-        record(pending_);
-    }
-    const auto outcome = static_cast<LotteryOutcome>(state.lastOutcome);
-    pending_ = {state.ballsHeld, outcome == LotteryOutcome::Jackpot,
-                outcome != LotteryOutcome::Miss, settings};
-    hasPending_ = true;
-}
 
 void RunStatistics::record(const PlayedGame& game) {
     ballsHeld_ = game.ballsHeld;
@@ -41,7 +26,6 @@ void RunStatistics::clear() {
     slump_.clear();
     droughts_.clear();
     ledger_.clear();
-    hasPending_ = false;
     jackpots_ = 0;
     reaches_ = 0;
     ballsHeld_ = 0;

@@ -48,6 +48,8 @@ public:
     static constexpr std::size_t memoryBytes() { return sizeof(SlumpStore); }
 
 private:
+    // A saved run's file writes and reads the fields (core/saving).
+    friend struct RecordFields;
     void mergePairs();
 
     std::array<SlumpBucket, kCapacity> buckets_{};

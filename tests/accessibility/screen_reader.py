@@ -44,6 +44,9 @@ COUNTER_CAPTIONS = ("総回転数", "当たり回数", "リーチ回数", "持�
 HISTORY_LINE = re.compile(r"^\[No[ 0-9]{3} \][ 0-9]{5}   ([0-9])\1\1$")
 # A counter's text: a sign place (blank or minus) and the digits.
 NUMBER = re.compile(r"^[ -][0-9]+$")
+DRUMS_NAME = "図柄"
+# The digits the drums stand on, and the jackpot when they stand on one.
+DRUMS = re.compile(r"^左 ([0-9]) 中 ([0-9]) 右 ([0-9])( 大当たり)?$")
 
 # The settings dialog at its first opening: caption, readout, slider value.
 SETTINGS_ROWS = (
@@ -135,6 +138,34 @@ def descendants(accessible, role):
 def fresh_name(accessible):
     accessible.clear_cache()
     return accessible.get_name()
+
+
+def fresh_description(accessible):
+    accessible.clear_cache()
+    return accessible.get_description()
+
+
+def named_descendant(accessible, name):
+    for child in children(accessible):
+        if child is None:
+            continue
+        if child.get_name() == name:
+            return child
+        found = named_descendant(child, name)
+        if found is not None:
+            return found
+    return None
+
+
+def check_drums(drums):
+    """The drums' description: three digits, the jackpot said when all three
+    are one. Returns its match."""
+    text = fresh_description(drums)
+    match = DRUMS.match(text)
+    if check(match, "the drums are described as %r" % text) and match.group(4):
+        check(len(set(match.group(1, 2, 3))) == 1,
+              "the drums' description %r tells a jackpot on different digits" % text)
+    return match
 
 
 def action_index(accessible, name):
@@ -313,12 +344,17 @@ def check_main_window(frame, program):
     wait_for("the games counter to go on from %d" % second,
              lambda: (games(counters) or 0) > second, program=program)
 
+    drums = named_descendant(frame, DRUMS_NAME)
+    require(drums is not None, "no drums named %r in the main window" % DRUMS_NAME)
+    check_drums(drums)
+    note("drums: %r" % fresh_description(drums))
+
     history = history_list(frame)
     check(history.get_name() != "", "the jackpot history list has no name")
     lines = read_history(history)
     check_history(lines)
     note("history list %r with %d lines" % (history.get_name(), len(lines)))
-    return counters, history
+    return counters, history, drums
 
 
 # ---- the dialogs
@@ -425,9 +461,11 @@ def check_presses_back_to_back(sender, app, frame, commands, counters, program,
 # ---- the data window
 
 DATA_TITLE = "カラメリオのデータ"
-# The captions the statistics lines open with, in their order.
-STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "リーチ: ", "出玉率: ", "収支: ", "最長はまり: ",
-                       "速さ: ")
+# The labels the statistics' values are read with ("label: value"), in their
+# order.
+STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "当たりの 95 % 区間: ", "リーチ: ", "出玉率: ",
+                       "収支: ", "収支の期待値: ", "収支の 95 % の範囲: ", "プラス収支の確率: ",
+                       "この収支以上の確率: ", "最長はまり: ", "このはまり以上の確率: ", "速さ: ")
 
 
 def data_window(app, program):
@@ -449,13 +487,14 @@ def statistics_lines(window):
 def statistics_games(window):
     for line in statistics_lines(window):
         if line.startswith("ゲーム数: "):
-            return int(line[len("ゲーム数: "):].replace(",", ""))
+            return int(line[len("ゲーム数: "):].split(" ")[0].replace(",", ""))
     return None
 
 
 def check_data_window(window, counters, program):
     lines = statistics_lines(window)
-    check([next(c for c in STATISTICS_CAPTIONS if line.startswith(c)) for line in lines]
+    # The longest label that opens each line ("収支: " opens "収支の…" too).
+    check([max((c for c in STATISTICS_CAPTIONS if line.startswith(c)), key=len) for line in lines]
           == list(STATISTICS_CAPTIONS), "the data window's statistics read %s" % lines)
     note("statistics: %s" % lines)
     first = statistics_games(window)
@@ -463,7 +502,7 @@ def check_data_window(window, counters, program):
              lambda: (statistics_games(window) or 0) > (first or 0), program=program)
     # 一時停止 stops the machine and becomes 再開, which lets it go on.
     buttons = [b.get_name() for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)]
-    check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存"]),
+    check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存", "記録を保存…", "CSV に書き出す…"]),
           "the data window's buttons are %s" % buttons)
     press_button(window, "一時停止")
     wait_for("the button to read 再開", lambda: any(
@@ -491,7 +530,7 @@ def run(program_path):
         check(app.get_name() == "karamerio", "the application is named %r" % app.get_name())
         frame = wait_for("the main window", lambda: main_frame(app), program=program)
         commands = menu_commands(frame)
-        counters, history = check_main_window(frame, program)
+        counters, history, drums = check_main_window(frame, program)
 
         # 設定, read it, ｷｬﾝｾﾙ: the machine plays on.
         sender.send(*commands["設定"])
@@ -537,6 +576,11 @@ def run(program_path):
         check(NUMBER.match(jackpots) and int(jackpots) >= len(lines),
               "the jackpot counter reads %r with %d history lines" % (jackpots, len(lines)))
         note("history after play: %s; jackpot counter %r" % (lines, jackpots))
+        # The drums stand on a jackpot for a game's length: the description
+        # says so, with its digit three times.
+        wait_for("the drums' description to tell a jackpot",
+                 lambda: fresh_description(drums).endswith(" 大当たり"), JACKPOT_TIMEOUT, program)
+        check_drums(drums)
 
         # ﾃﾞｰﾀ opens the data window beside the machine; read its statistics.
         sender.send(*commands["ﾃﾞｰﾀ"])

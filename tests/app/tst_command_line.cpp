@@ -6,6 +6,8 @@
 #include <QtTest>
 
 #include "app/command_line.h"
+#include "app/option_table.h"
+#include "app/simulation_report.h"
 #include "core/settings/machine_settings.h"
 
 using namespace karamerio;
@@ -17,6 +19,9 @@ private Q_SLOTS:
     void goodLines();
     void badLines_data();
     void badLines();
+    void hostileArguments_data();
+    void hostileArguments();
+    void helpFitsEightyColumns();
     void toolkitOptionsPassThrough();
 };
 
@@ -57,8 +62,11 @@ void TestCommandLine::goodLines_data() {
     QTest::newRow("help wins") << QStringList{"--jackpot", "100", "-h"}
                                << static_cast<int>(CommandLine::Mode::Help)
                                << QList<int>{240, 5, 18, 10} << 18.5f << "- 0 1 - text 0";
-    QTest::newRow("version") << QStringList{"-v"} << static_cast<int>(CommandLine::Mode::Version)
-                             << QList<int>{240, 5, 18, 10} << 18.5f << "- 0 1 - text 0";
+    for (const char* version : {"-V", "-v", "--version"}) {
+        QTest::addRow("version, %s", version)
+            << QStringList{version} << static_cast<int>(CommandLine::Mode::Version)
+            << QList<int>{240, 5, 18, 10} << 18.5f << "- 0 1 - text 0";
+    }
 }
 
 void TestCommandLine::goodLines() {
@@ -143,11 +151,30 @@ void TestCommandLine::badLines_data() {
         << QStringList{"--runs", "2"} << "--runs needs --simulate";
     QTest::newRow("history without simulate")
         << QStringList{"--history"} << "--history needs --simulate";
-    QTest::newRow("missing value") << QStringList{"--seed"} << "Missing value after '--seed'.";
-    QTest::newRow("unknown") << QStringList{"--fast"} << "Unknown option 'fast'.";
+    QTest::newRow("missing value") << QStringList{"--seed"} << "option '--seed' needs a value";
+    QTest::newRow("value for a flag")
+        << QStringList{"--simulate", "9", "--history=yes"} << "option '--history' takes no value";
+    QTest::newRow("unknown") << QStringList{"--fast"} << "unknown option '--fast'";
+    QTest::newRow("unknown with a value") << QStringList{"--fast=1"} << "unknown option '--fast'";
+    QTest::newRow("unknown short") << QStringList{"-x"} << "unknown option '-x'";
+    QTest::newRow("one dash, long name") << QStringList{"-seed", "1"} << "unknown option '-seed'";
     QTest::newRow("toolkit option without its value")
-        << QStringList{"--seed", "1", "-platform"} << "Missing value after '-platform'.";
-    QTest::newRow("stray word") << QStringList{"go"} << "unexpected argument 'go' (see --help)";
+        << QStringList{"--seed", "1", "-platform"} << "option '-platform' needs a value";
+    QTest::newRow("stray word") << QStringList{"go"} << "unexpected argument 'go'";
+    QTest::newRow("lone dash") << QStringList{"-"} << "unexpected argument '-'";
+    // Qt's options are the window's: a simulation refuses them.
+    QTest::newRow("-display with --simulate")
+        << QStringList{"--simulate", "9", "-display", ":1"}
+        << "'-display' is an option of the window, not of --simulate";
+    QTest::newRow("--platform with --simulate")
+        << QStringList{"--platform", "offscreen", "--simulate", "9"}
+        << "'--platform' is an option of the window, not of --simulate";
+    QTest::newRow("-reverse with --simulate")
+        << QStringList{"--simulate", "9", "-reverse"}
+        << "'-reverse' is an option of the window, not of --simulate";
+    QTest::newRow("-style= with --simulate")
+        << QStringList{"--simulate", "9", "-style=Fusion"}
+        << "'-style' is an option of the window, not of --simulate";
 }
 
 void TestCommandLine::badLines() {
@@ -167,16 +194,79 @@ void TestCommandLine::badLines() {
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 2);
     QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
-             QStringLiteral("karamerio: ") + error + QLatin1Char('\n'));
+             QStringLiteral("karamerio: ") + error +
+                 QStringLiteral("\nTry 'karamerio --help' for more information.\n"));
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
+}
+
+// Arguments a message shows: control characters escaped, long ones cut, so
+// that the message is one line of printable text whatever was typed.
+void TestCommandLine::hostileArguments_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("error");
+    const QString seed =
+        QStringLiteral("--seed takes a whole number from 0 to 18446744073709551615, not ");
+    QTest::newRow("terminal title")
+        << QStringList{"--seed", "\x1b]2;x\x07"} << seed + "'\\x1b]2;x\\x07'";
+    QTest::newRow("new line") << QStringList{"--seed", "1\n2"} << seed + "'1\\n2'";
+    QTest::newRow("tab, return, delete")
+        << QStringList{"--seed", "\t\r\x7f"} << seed + "'\\t\\r\\x7f'";
+    QTest::newRow("C1 control") << QStringList{"--seed", QString(QChar(0x9b)) + "31m"}
+                                << seed + "'\\u009b31m'";
+    QTest::newRow("direction override")
+        << QStringList{"--seed", QString(QChar(0x202e)) + "21"} << seed + "'\\u202e21'";
+    QTest::newRow("Japanese, as it is") << QStringList{"--format", "大当たり"}
+                                        << "--format takes text, json or csv, not '大当たり'";
+    QTest::newRow("long") << QStringList{"--seed", QString(100000, QLatin1Char('9'))}
+                          << seed + "'" + QString(48, QLatin1Char('9')) + "...'";
+    QTest::newRow("long and escaped")
+        << QStringList{QStringLiteral("--") + QString(60, QChar(0x1b))}
+        << "unknown option '--" + QStringLiteral("\\x1b").repeated(11) + "...'";
+    QTest::newRow("unknown option") << QStringList{"--\x1b[2J"} << "unknown option '--\\x1b[2J'";
+    QTest::newRow("stray word") << QStringList{"a\nb"} << "unexpected argument 'a\\nb'";
+}
+
+void TestCommandLine::hostileArguments() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, error);
+    QCOMPARE(QString::fromStdString(parseCommandLine(arguments).error), error);
+
+    QProcess program;
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
+    QVERIFY(program.waitForFinished(30000));
+    QCOMPARE(program.exitCode(), 2);
+    const QByteArray shown = program.readAllStandardError();
+    const QList<QByteArray> lines = shown.split('\n');
+    QCOMPARE(lines.size(), 3); // the message, the hint, and the end of the last line
+    for (const char c : shown) {
+        const auto byte = static_cast<unsigned char>(c);
+        QVERIFY2(byte == '\n' || (byte >= 0x20 && byte != 0x7f), shown.toHex().constData());
+    }
+    // The longest message, the seed's, with an argument cut to 48 columns.
+    QVERIFY2(lines[0].size() <= 130, lines[0].constData());
+}
+
+// --help fits a terminal of 80 columns, and names every option.
+void TestCommandLine::helpFitsEightyColumns() {
+    const QStringList lines = QString::fromStdString(helpText()).split(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        QVERIFY2(displayWidth(line.toStdString()) <= 80, qPrintable(line));
+    }
+    for (const OptionEntry& option : kOptions) {
+        QVERIFY2(lines.filter(QStringLiteral("--%1").arg(QLatin1String(option.name))).size() >= 1,
+                 option.name);
+    }
+    QVERIFY(
+        lines.contains(QStringLiteral("  -V, --version               show the version and exit")));
 }
 
 // Qt's own options are the application object's: they are not ours to
 // reject, and -platform and -display are noted for the display check.
 void TestCommandLine::toolkitOptionsPassThrough() {
-    const ParsedCommandLine parsed =
-        parseCommandLine({"-platform", "offscreen", "--seed", "4", "-reverse", "--display", ":3",
-                          "-style", "Fusion", "--jackpot", "30"});
+    const ParsedCommandLine parsed = parseCommandLine(
+        {"-platform", "offscreen", "--seed", "4", "-reverse", "--display", ":3", "-style", "Fusion",
+         "-geometry", "+0+0", "-session", "1a2b", "-stylesheet=k.qss", "-qmljsdebugger=port:9",
+         "-widgetcount", "--jackpot", "30"});
     QCOMPARE(QString::fromStdString(parsed.error), QString());
     QCOMPARE(parsed.line.mode, CommandLine::Mode::Window);
     QCOMPARE(parsed.line.seed, std::optional<std::uint64_t>(4));

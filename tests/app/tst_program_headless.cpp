@@ -5,6 +5,7 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -13,6 +14,9 @@
 #include <QtTest>
 
 #include <csignal>
+
+#include <sched.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,6 +67,113 @@ bool catches(qint64 pid, int signal) {
     return false;
 }
 
+// The first child of a process, once it has one.
+qint64 childOf(qint64 pid) {
+    for (int i = 0; i < 400; ++i) {
+        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(pid));
+        if (children.open(QIODevice::ReadOnly)) {
+            if (const qint64 child = children.readAll().trimmed().split(' ').first().toLongLong();
+                child > 0) {
+                return child;
+            }
+        }
+        QTest::qWait(25);
+    }
+    return 0;
+}
+
+// An Xvfb of its own for a test, at a given depth, stopped with the test.
+class PrivateXvfb {
+public:
+    explicit PrivateXvfb(int depth) {
+        xvfb_.setStandardOutputFile(QStringLiteral("/dev/null"));
+        xvfb_.setStandardErrorFile(QStringLiteral("/dev/null"));
+        // The server picks a free display and names it on its standard
+        // output, here a file.
+        const QString named = folder_.filePath(QStringLiteral("display"));
+        xvfb_.start(QStringLiteral("bash"),
+                    {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x%1 "
+                                          "-nolisten tcp >'%2'")
+                               .arg(depth)
+                               .arg(named)});
+        xvfb_.waitForStarted();
+        for (int i = 0; i < 400 && display_.isEmpty(); ++i) {
+            QFile file(named);
+            if (file.open(QIODevice::ReadOnly)) {
+                display_ = QString::fromLatin1(file.readAll().trimmed());
+            }
+            if (display_.isEmpty()) {
+                QTest::qWait(25);
+            }
+        }
+        QFile::setPermissions(runtime_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                   QFileDevice::ExeOwner);
+    }
+    ~PrivateXvfb() { stop(); }
+    PrivateXvfb(const PrivateXvfb&) = delete;
+    PrivateXvfb& operator=(const PrivateXvfb&) = delete;
+
+    QString display() const { return display_; }
+    // No display but this one, and a runtime folder of its own.
+    QProcessEnvironment environment() const {
+        QProcessEnvironment env = withoutDisplay();
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":") + display_);
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime_.path());
+        return env;
+    }
+    void stop() {
+        if (xvfb_.state() != QProcess::NotRunning) {
+            xvfb_.terminate();
+            xvfb_.waitForFinished();
+        }
+    }
+
+private:
+    QTemporaryDir folder_;
+    QTemporaryDir runtime_;
+    QProcess xvfb_;
+    QString display_;
+};
+
+struct ShellOutcome {
+    bool finished = false;
+    bool killedBySignal = false;
+    int status = -1; // the exit status, or the signal that ended the shell
+    QByteArray out;
+    QByteArray err;
+};
+
+// Runs a bash line, in which "$0" is the program and "$@" the arguments, in
+// a process group of its own, as a terminal runs a command line. Once the
+// program the line starts catches SIGINT, sends `signal` to the program
+// alone, or to the whole group as a terminal's Ctrl+C does.
+ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments, int signal,
+                         bool wholeGroup) {
+    QProcess shell;
+    shell.setProcessEnvironment(withoutDisplay());
+    shell.setChildProcessModifier([] { ::setpgid(0, 0); });
+    shell.start(QStringLiteral("bash"),
+                QStringList{"-c", shellLine, QStringLiteral(KARAMERIO_PROGRAM)} + arguments);
+    ShellOutcome outcome;
+    if (!shell.waitForStarted()) {
+        return outcome;
+    }
+    const qint64 program = childOf(shell.processId());
+    if (program > 0 && catches(program, SIGINT)) {
+        ::kill(static_cast<pid_t>(wholeGroup ? -shell.processId() : program), signal);
+    }
+    outcome.finished = shell.waitForFinished(20000);
+    if (!outcome.finished) {
+        ::kill(static_cast<pid_t>(-shell.processId()), SIGKILL);
+        shell.waitForFinished();
+    }
+    outcome.killedBySignal = shell.exitStatus() == QProcess::CrashExit;
+    outcome.status = shell.exitCode();
+    outcome.out = shell.readAllStandardOutput();
+    outcome.err = shell.readAllStandardError();
+    return outcome;
+}
+
 } // namespace
 
 class TestProgramHeadless : public QObject {
@@ -72,8 +183,17 @@ private Q_SLOTS:
     void simulateNeedsNoDisplay();
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
+    void eightBitDisplay();
+    void xServerDies();
     void runsDoNotDependOnJobs();
+    void reportsAsRecorded_data();
+    void reportsAsRecorded();
+    void interruptedSimulationIsPartial_data();
     void interruptedSimulationIsPartial();
+    void interruptStopsAShellLoop();
+    void threadsForTheUsableProcessors();
+    void writeErrors_data();
+    void writeErrors();
     void progressOnATerminal();
     void hangUpEndsTheWindow();
 };
@@ -131,6 +251,16 @@ void TestProgramHeadless::windowWithoutDisplay_data() {
     QTest::newRow("unreachable -display")
         << QStringList{"DISPLAY=:0"} << QStringList{"-platform", "xcb", "-display", ":2148"}
         << QByteArray("karamerio: cannot connect to the X display ':2148'\n");
+    // A platform that starts but finds no screen: one line, not Qt's abort.
+    QTest::newRow("framebuffer without its device")
+        // (Without the machine's own input devices, which the platform would
+        // open otherwise.)
+        << QStringList{"QT_QPA_PLATFORM=linuxfb:fb=/nonexistent/fb0", "QT_QPA_FB_DISABLE_INPUT=1"}
+        << QStringList{}
+        << QByteArray("karamerio: cannot open the window: the platform 'linuxfb' has no screen\n");
+    QTest::newRow("hostile -display")
+        << QStringList{} << QStringList{"-platform", "xcb", "-display", "\x1b]2;x\x07\n"}
+        << QByteArray("karamerio: cannot connect to the X display '\\x1b]2;x\\x07\\n'\n");
     QTest::newRow("missing -platform plugin")
         << QStringList{"QT_QPA_PLATFORM=offscreen"} << QStringList{"--platform", "karamerio"}
         << QByteArray("karamerio: the Qt platform plugin 'karamerio' is not installed (Debian: "
@@ -158,6 +288,44 @@ void TestProgramHeadless::windowWithoutDisplay() {
     QCOMPARE(program.readAllStandardOutput(), QByteArray());
 }
 
+// An X display of 8 bits a pixel, on a private Xvfb: the window says once
+// that it cannot be drawn there, and the program ends with 1.
+void TestProgramHeadless::eightBitDisplay() {
+    PrivateXvfb xvfb(8);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    const Outcome outcome = run({"--seed", "1"}, xvfb.environment());
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(outcome.err, QByteArray("karamerio: cannot open the window: the display has 8 bits a "
+                                     "pixel, and the window needs 16 or more\n"));
+}
+
+// The X server dies under the window: the program ends with 1, and in the
+// sanitizer build without a leak report (Qt leaves the process from its
+// X connection's thread, past the font caches' destructors).
+void TestProgramHeadless::xServerDies() {
+    PrivateXvfb xvfb(24);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    QProcessEnvironment env = xvfb.environment();
+    // Whole stacks, so that the suppressions' function names match.
+    env.insert(QStringLiteral("ASAN_OPTIONS"), env.value(QStringLiteral("ASAN_OPTIONS")) +
+                                                   QStringLiteral(":fast_unwind_on_malloc=0"));
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "1", "--speed", "1"});
+    QVERIFY(program.waitForStarted());
+    // The application object is made (it catches SIGTERM then); the window
+    // lays out and plays its texts a moment more.
+    QVERIFY(catches(program.processId(), SIGTERM));
+    QTest::qWait(1500);
+    xvfb.stop();
+    QVERIFY(program.waitForFinished(60000));
+    const QByteArray err = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(!err.contains("Sanitizer"), err.constData());
+    QCOMPARE(program.exitCode(), 1);
+}
+
 void TestProgramHeadless::runsDoNotDependOnJobs() {
     const QStringList line{"--simulate", "100000",   "--runs", "8",        "--seed",
                            "11",         "--format", "json",   "--history"};
@@ -170,28 +338,149 @@ void TestProgramHeadless::runsDoNotDependOnJobs() {
     QCOMPARE(eight.out, one.out);
     const QJsonObject report = QJsonDocument::fromJson(one.out).object();
     QCOMPARE(report["runs"].toArray().size(), 8);
-    QCOMPARE(report["runs"][7]["seed"].toInteger(), 18);
+    QCOMPARE(report["runs"][7]["seed"].toString(), QStringLiteral("18"));
     QVERIFY(report["balance"]["sd"].toDouble() > 0);
 }
 
+// The reports of a table of lines, byte for byte as recorded in
+// tests/app/reports, whatever the threads: each run's lines are written as
+// the run is reported, in run order.
+void TestProgramHeadless::reportsAsRecorded_data() {
+    QTest::addColumn<QString>("recorded");
+    QTest::addColumn<QStringList>("arguments");
+    const struct {
+        const char* name;
+        QStringList arguments;
+    } lines[] = {
+        // The last game is a jackpot's: its history line is the report's last.
+        {"one-ending-on-a-jackpot", {"--simulate", "668", "--seed", "7", "--history"}},
+        {"one-without-history", {"--simulate", "3000", "--seed", "5"}},
+        {"three-frequent",
+         {"--simulate", "1500", "--seed", "40", "--jackpot", "20", "--reach", "2", "--runs", "3",
+          "--history"}},
+        {"twelve-wrapping-seeds",
+         {"--simulate", "800", "--seed", "18446744073709551610", "--jackpot", "50", "--efficiency",
+          "30", "--runs", "12", "--history"}},
+        {"twelve-without-history", {"--simulate", "800", "--seed", "3", "--runs", "12"}},
+    };
+    for (const auto& line : lines) {
+        for (const char* format : {"text", "json", "csv"}) {
+            for (const char* jobs : {"1", "3", "8"}) {
+                QTest::addRow("%s.%s, %s jobs", line.name, format, jobs)
+                    << QStringLiteral("%1.%2").arg(QLatin1String(line.name), QLatin1String(format))
+                    << line.arguments + QStringList{"--format", format, "--jobs", jobs};
+            }
+        }
+    }
+}
+
+void TestProgramHeadless::reportsAsRecorded() {
+    QFETCH(QString, recorded);
+    QFETCH(QStringList, arguments);
+    QFile file(QStringLiteral(KARAMERIO_REPORTS_DIR "/") + recorded);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const Outcome outcome = run(arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.err, QByteArray());
+    QCOMPARE(outcome.out, file.readAll());
+}
+
+// A signal stops a simulation after the runs in hand, with their partial
+// report; the program then ends by that signal, so a shell shows 128 + its
+// number. The runs never started are not reported, however many are queued.
+void TestProgramHeadless::interruptedSimulationIsPartial_data() {
+    QTest::addColumn<int>("signal");
+    QTest::addColumn<int>("shown");
+    QTest::newRow("SIGINT") << SIGINT << 130;
+    QTest::newRow("SIGTERM") << SIGTERM << 143;
+    QTest::newRow("SIGHUP") << SIGHUP << 129;
+}
+
 void TestProgramHeadless::interruptedSimulationIsPartial() {
+    QFETCH(int, signal);
+    QFETCH(int, shown);
+    const ShellOutcome outcome = stopInShell(
+        QStringLiteral("\"$0\" \"$@\"; echo \"status $?\""),
+        {"--simulate", "1000000000000", "--jobs", "2", "--runs", "1000000", "--format", "json"},
+        signal, false);
+    QVERIFY(outcome.finished);
+    const QByteArray status = QByteArray("status ") + QByteArray::number(shown) + '\n';
+    QVERIFY2(outcome.out.endsWith('\n' + status), outcome.out.right(40).constData());
+    QJsonParseError error;
+    const QJsonObject report =
+        QJsonDocument::fromJson(outcome.out.chopped(status.size()), &error).object();
+    QCOMPARE(error.error, QJsonParseError::NoError);
+    QCOMPARE(report["partial"].toBool(), true);
+    QCOMPARE(report["runs_asked"].toInteger(), 1000000);
+    QCOMPARE(report["runs_complete"].toInteger(), 0);
+    QVERIFY(!report.contains("balance"));
+    const QJsonArray runs = report["runs"].toArray();
+    QVERIFY2(runs.size() >= 1 && runs.size() <= 2, qPrintable(QString::number(runs.size())));
+    for (const QJsonValue& run : runs) {
+        QCOMPARE(run["partial"].toBool(), true);
+        QVERIFY(run["games"].toInteger() < 1000000000000);
+    }
+    QVERIFY(runs[0]["games"].toInteger() > 0);
+}
+
+// Ctrl+C in a loop of simulations stops the loop, not only the simulation
+// in hand: the shell sees its program end by SIGINT.
+void TestProgramHeadless::interruptStopsAShellLoop() {
+    const ShellOutcome outcome =
+        stopInShell(QStringLiteral("for i in 1 2 3; do \"$0\" \"$@\"; done; echo loop ended"),
+                    {"--simulate", "1000000000000", "--jobs", "1"}, SIGINT, true);
+    QVERIFY(outcome.finished);
+    QVERIFY(outcome.killedBySignal);
+    QCOMPARE(outcome.status, SIGINT);
+    QCOMPARE(outcome.out.count("総回転数"), 1);
+    QVERIFY(!outcome.out.contains("loop ended"));
+}
+
+// Without --jobs the runs use as many threads as the processors the process
+// may run on: under an affinity of two, at most two runs are in hand when a
+// signal stops eight.
+void TestProgramHeadless::threadsForTheUsableProcessors() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    QCOMPARE(::sched_getaffinity(0, sizeof set, &set), 0);
+    if (CPU_COUNT(&set) < 3) {
+        QSKIP("needs three processors or more");
+    }
+    QStringList allowed;
+    for (int cpu = 0; cpu < CPU_SETSIZE && allowed.size() < 2; ++cpu) {
+        if (CPU_ISSET(cpu, &set)) {
+            allowed << QString::number(cpu);
+        }
+    }
+    const ShellOutcome outcome = stopInShell(
+        QStringLiteral("taskset -c %1 \"$0\" \"$@\"; echo").arg(allowed.join(',')),
+        {"--simulate", "1000000000000", "--runs", "8", "--format", "json"}, SIGINT, false);
+    QVERIFY(outcome.finished);
+    const QJsonArray runs = QJsonDocument::fromJson(outcome.out).object()["runs"].toArray();
+    QVERIFY2(runs.size() >= 1 && runs.size() <= 2, qPrintable(QString::number(runs.size())));
+}
+
+// Output that cannot be written is an error, whatever wrote it.
+void TestProgramHeadless::writeErrors_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("report") << QStringList{"--simulate", "10"};
+    QTest::newRow("long report, streamed")
+        << QStringList{"--simulate", "100000", "--runs", "100000", "--history", "--format", "csv"};
+    QTest::newRow("help") << QStringList{"--help"};
+    QTest::newRow("version") << QStringList{"--version"};
+}
+
+void TestProgramHeadless::writeErrors() {
+    QFETCH(QStringList, arguments);
     QProcess program;
     program.setProcessEnvironment(withoutDisplay());
-    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--simulate", "1000000000000", "--jobs", "2",
-                                                      "--runs", "2", "--format", "json"});
-    QVERIFY(program.waitForStarted());
-    QVERIFY(catches(program.processId(), SIGINT));
-    QTest::qWait(200);
-    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    program.setStandardOutputFile(QStringLiteral("/dev/full"));
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(program.exitCode(), 128 + SIGINT);
-    const QJsonObject report = QJsonDocument::fromJson(program.readAllStandardOutput()).object();
-    QCOMPARE(report["partial"].toBool(), true);
-    const QJsonObject first = report["runs"][0].toObject();
-    QCOMPARE(first["partial"].toBool(), true);
-    QVERIFY(first["games"].toInteger() > 0);
-    QVERIFY(first["games"].toInteger() < 1000000000000);
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(program.readAllStandardError(), QByteArray("karamerio: write error\n"));
 }
 
 // On a terminal (a pseudo-terminal from script(1)) the progress line is
@@ -212,22 +501,14 @@ void TestProgramHeadless::progressOnATerminal() {
                   "/dev/null"});
     QVERIFY(script.waitForStarted());
     // The program is script's child.
-    qint64 pid = 0;
-    for (int i = 0; i < 400 && pid == 0; ++i) {
-        QFile children(QStringLiteral("/proc/%1/task/%1/children").arg(script.processId()));
-        if (children.open(QIODevice::ReadOnly)) {
-            pid = children.readAll().trimmed().split(' ').first().toLongLong();
-        }
-        if (pid == 0) {
-            QTest::qWait(25);
-        }
-    }
+    const qint64 pid = childOf(script.processId());
     QVERIFY(pid > 0);
     QVERIFY(catches(pid, SIGINT));
     QTest::qWait(1500);
     const double seconds = static_cast<double>(running.elapsed()) / 1000.0;
     ::kill(static_cast<pid_t>(pid), SIGINT);
     QVERIFY(script.waitForFinished(30000));
+    // script(1) gives a child's end by a signal as a shell does.
     QCOMPARE(script.exitCode(), 128 + SIGINT);
 
     const QByteArray output = script.readAll();

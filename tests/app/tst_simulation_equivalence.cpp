@@ -39,6 +39,9 @@ void TestSimulationEquivalence::windowShowsWhatSimulationReports_data() {
     QTest::addColumn<int>("games");
     QTest::newRow("defaults, seed 1") << QStringList{"--seed", "1"} << kGames;
     QTest::newRow("seed 0, one game") << QStringList{"--seed", "0"} << 1;
+    // The 668th game is a jackpot: its history line shows as the next game
+    // starts, and the simulation reports it too.
+    QTest::newRow("ends on a jackpot") << QStringList{"--seed", "7"} << 668;
     QTest::newRow("frequent jackpots and reaches")
         << QStringList{"--seed", "20261220", "--jackpot", "20", "--reach", "2"} << kGames;
     QTest::newRow("rare jackpots, cheap games, slow")
@@ -79,9 +82,9 @@ void TestSimulationEquivalence::windowShowsWhatSimulationReports() {
     }
     // One tick short, the last game is still on its last frame but one.
     QCOMPARE(state.totalGames, games);
-    QCOMPARE(state.scriptFinished, 0);
+    QVERIFY(!state.scriptFinished);
     form->Timer1_Timer();
-    QCOMPARE(state.scriptFinished, 1);
+    QVERIFY(state.scriptFinished);
     // The next tick starts the next game, publishing the played ones.
     form->Timer1_Timer();
 

@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <sstream>
@@ -17,6 +18,9 @@ class TestSimulationReport : public QObject {
 private Q_SLOTS:
     void threeFormats();
     void severalRunsAsATable();
+    void exactSeedsAndNoNegativeZero_data();
+    void exactSeedsAndNoNegativeZero();
+    void expectedBlockInEveryFormat();
 };
 
 void TestSimulationReport::threeFormats() {
@@ -33,7 +37,9 @@ void TestSimulationReport::threeFormats() {
     const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
     QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
-                                      "games_since_jackpot,longest_drought,partial,history"));
+                                      "games_since_jackpot,longest_drought,expected_balance_mean,"
+                                      "expected_balance_low,expected_balance_high,"
+                                      "expected_chance_ahead,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
@@ -52,6 +58,7 @@ void TestSimulationReport::threeFormats() {
     QVERIFY(object.contains("balance"));
 
     std::ostringstream text;
+    request.runs = 1;
     writeReport(text, ReportFormat::Text, request, {results[0]});
     const QString shown = QString::fromStdString(text.str());
     for (const char* caption :
@@ -66,6 +73,7 @@ void TestSimulationReport::severalRunsAsATable() {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     request.games = 100;
+    request.runs = 3;
     std::vector<RunResult> results(3);
     const std::int64_t balances[] = {-250, 5000, -1000};
     for (int r = 0; r < 3; ++r) {
@@ -89,11 +97,94 @@ void TestSimulationReport::severalRunsAsATable() {
                             "-250           0               0"));
     QVERIFY(lines[7].endsWith(QStringLiteral("  *")));
     const QString rest = lines.mid(8).join('\n');
-    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回）\n平均              1250.0\n")),
+    // The run cut short is shown, not counted: the spread is that of the
+    // two played to their end.
+    QVERIFY2(rest.contains(QStringLiteral("収支の分布（3 回中 2 回）\n平均              2375.0\n")),
              qPrintable(rest));
-    QVERIFY(rest.contains(QStringLiteral("50%点             -250.0\n")));
-    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  33.3%\n")));
+    QVERIFY(rest.contains(QStringLiteral("50%点             2375.0\n")));
+    QVERIFY(rest.contains(QStringLiteral("プラス収支の割合  50.0%\n")));
     QVERIFY(rest.contains(QStringLiteral("中断: 途中までの結果です（* の回）")));
+}
+
+// A seed is exact in JSON for any 64-bit value, and a spread that rounds to
+// zero is written 0.0, never -0.0.
+void TestSimulationReport::exactSeedsAndNoNegativeZero_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<quint64>("firstSeed");
+    QTest::newRow("mean -0.01, seeds near 2^64") << 100 << quint64(18446744073709551515u);
+    QTest::newRow("mean -0.0001, seeds past 2^53") << 10001 << quint64(9007199254740993u);
+}
+
+void TestSimulationReport::exactSeedsAndNoNegativeZero() {
+    QFETCH(int, runs);
+    QFETCH(quint64, firstSeed);
+    SimulationRequest request;
+    setDefaultSettings(request.settings);
+    request.games = 10;
+    request.runs = runs;
+    std::vector<RunResult> results(static_cast<std::size_t>(runs));
+    for (int r = 0; r < runs; ++r) {
+        results[r].seed = firstSeed + static_cast<quint64>(r);
+        results[r].games = 10;
+    }
+    results[0].balance = -1;
+    static const QRegularExpression negativeZero(QStringLiteral("-0(\\.0*)?(?![0-9.])"));
+    for (const ReportFormat format : {ReportFormat::Text, ReportFormat::Json}) {
+        std::ostringstream out;
+        writeReport(out, format, request, results);
+        const QString shown = QString::fromStdString(out.str());
+        QVERIFY2(!negativeZero.match(shown).hasMatch(),
+                 qPrintable(negativeZero.match(shown).captured(0)));
+        QVERIFY(shown.contains(QString::number(firstSeed + static_cast<quint64>(runs - 1))));
+    }
+    std::ostringstream json;
+    writeReport(json, ReportFormat::Json, request, results);
+    const QJsonObject report =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+    const QJsonArray shownRuns = report["runs"].toArray();
+    QCOMPARE(shownRuns.size(), runs);
+    QCOMPARE(shownRuns.last()["seed"].toString().toULongLong(),
+             firstSeed + static_cast<quint64>(runs - 1));
+}
+
+// 71 games at the defaults: 0 to 2 jackpots make the central 95 % range,
+// −3,195 to 16,805 yen, the mean is −236.667 and the chance of being ahead
+// 1 − (239/240)^71 = 25.6548 % (exact binomial sums, computed apart).
+void TestSimulationReport::expectedBlockInEveryFormat() {
+    SimulationRequest request;
+    setDefaultSettings(request.settings);
+    request.games = 71;
+    request.runs = 2;
+    const std::vector<RunResult> results = simulate(request);
+
+    std::ostringstream json;
+    writeReport(json, ReportFormat::Json, request, results);
+    const QJsonObject object =
+        QJsonDocument::fromJson(QByteArray::fromStdString(json.str())).object();
+    QCOMPARE(object["runs"].toArray().size(), 2);
+    for (const QJsonValue& run : object["runs"].toArray()) {
+        const QJsonObject expected = run["expected"].toObject();
+        QCOMPARE(expected["balance_mean"].toDouble(), -236.667);
+        QCOMPARE(expected["balance_low"].toInteger(), -3195);
+        QCOMPARE(expected["balance_high"].toInteger(), 16805);
+        QCOMPARE(expected["chance_ahead"].toDouble(), 0.256548);
+    }
+
+    std::ostringstream csv;
+    writeReport(csv, ReportFormat::Csv, request, results);
+    const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(lines[1].endsWith(QStringLiteral(",-236.667,-3195,16805,0.256548,0")));
+
+    const QString block = QStringLiteral("期待値（71 ゲーム）\n収支の期待値      -236.7\n"
+                                         "収支の95%範囲     -3195 .. 16805\n"
+                                         "プラス収支の確率  25.65%\n");
+    std::ostringstream several;
+    writeReport(several, ReportFormat::Text, request, results);
+    QVERIFY2(QString::fromStdString(several.str()).contains(block), several.str().c_str());
+    request.runs = 1;
+    std::ostringstream one;
+    writeReport(one, ReportFormat::Text, request, {results[0]});
+    QVERIFY2(QString::fromStdString(one.str()).contains(block), one.str().c_str());
 }
 
 QTEST_APPLESS_MAIN(TestSimulationReport)

@@ -4,6 +4,7 @@
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
+#include "core/machine/money.h"
 #include "tests/support/draws.h"
 #include "tests/support/recording_uniform.h"
 #include "tests/support/recording_window.h"
@@ -101,7 +102,6 @@ void TestComposition::wrapValue_data() {
     QTest::newRow("position forward past 21") << WrapKind::StripPosition << 21 << 1 << 0;
     QTest::newRow("position back past 0") << WrapKind::StripPosition << 10 << -18 << 14;
     QTest::newRow("position back 39 from 0") << WrapKind::StripPosition << 0 << -39 << 5;
-    QTest::newRow("other kinds are not wrapped") << WrapKind::Unwrapped << 30 << -50 << -20;
 }
 
 void TestComposition::wrapValue() {
@@ -195,7 +195,7 @@ void TestComposition::gameLength() {
     game.compose(draws);
     QTEST(static_cast<int>(game.state.frameCount), "frameCount");
     QCOMPARE(game.state.playIndex, 0);
-    QCOMPARE(game.state.scriptFinished, 0);
+    QVERIFY(!game.state.scriptFinished);
 }
 
 void TestComposition::jackpotLightsTheFaceForEightyFrames() {
@@ -269,7 +269,8 @@ void TestComposition::historyLineFields() {
     QFETCH(qint64, digit);
     QFETCH(qint64, games);
     QFETCH(QString, line);
-    const std::string text = historyLine(jackpots, {digit, games, 0, 0});
+    const std::string text =
+        historyLine(jackpots, HistoryEntry{games, static_cast<std::int8_t>(digit)});
     QCOMPARE(text.size(), std::size_t{19});
     QCOMPARE(QString::fromStdString(text), line);
 }

@@ -124,7 +124,7 @@ void TestDrums::drawLightsTheGlyphs() {
     QFETCH(int, middle);
     QFETCH(int, right);
     const DrumTables tables = loadedTables();
-    DrumDisplay display = designDrumDisplay();
+    DrumDisplay display = redZeroDisplay();
     RecordingWindow window;
     drawDrums(display, tables, left, middle, right, 0, window);
     QTEST(shown(display, Drum::Left), "leftShows");
@@ -149,7 +149,7 @@ void TestDrums::changesOnlyWhatDiffers() {
     QFETCH(int, toMiddle);
     QFETCH(QStringList, changed);
     const DrumTables tables = loadedTables();
-    DrumDisplay display = designDrumDisplay();
+    DrumDisplay display = redZeroDisplay();
     RecordingWindow window;
     drawDrums(display, tables, 3, fromMiddle, 3, 0, window);
     window.calls.clear();
@@ -163,7 +163,7 @@ void TestDrums::changesOnlyWhatDiffers() {
 
 void TestDrums::segmentsAreVisitedLeftRightMiddle() {
     const DrumTables tables = loadedTables();
-    DrumDisplay display = designDrumDisplay();
+    DrumDisplay display = redZeroDisplay();
     RecordingWindow window;
     // The first frame of a run: three zeros over the red zeros the window starts with.
     drawDrums(display, tables, 0, 0, 0, 0, window);
@@ -176,7 +176,7 @@ void TestDrums::segmentsAreVisitedLeftRightMiddle() {
 
 void TestDrums::effectCodesSwitchTheFace() {
     const DrumTables tables = loadedTables();
-    DrumDisplay display = designDrumDisplay();
+    DrumDisplay display = redZeroDisplay();
     RecordingWindow window;
     drawDrums(display, tables, 0, 0, 0, 1, window);
     QCOMPARE(display.face, Face::Jackpot);

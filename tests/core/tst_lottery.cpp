@@ -3,7 +3,7 @@
 #include <QtTest>
 
 #include "core/drums/start_lottery.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 #include "tests/support/draws.h"
 #include "tests/support/scripted_uniform.h"
 

@@ -47,7 +47,7 @@ void TestPlayback::loadingSetsTheStartValues() {
     QCOMPARE(f.machine.tables.glyphTable[MiddleBar][0], Off);
     QCOMPARE(f.machine.state.jackpotStepTable, (std::array<std::int16_t, 6>{6, 10, 14, 18, 22, 0}));
     QCOMPARE(f.machine.state.frameCount, 0);
-    QCOMPARE(f.machine.state.scriptFinished, 0);
+    QVERIFY(!f.machine.state.scriptFinished);
     QCOMPARE(f.machine.drums.face, Face::Normal);
 }
 
@@ -59,14 +59,14 @@ void TestPlayback::firstTickShowsFrameZeroAndSecondComposes() {
     // labels keep their initial text and the empty script is finished.
     QVERIFY(f.window.calls.empty());
     QCOMPARE(f.window.counters[0], std::string("0"));
-    QCOMPARE(f.machine.state.scriptFinished, 1);
+    QVERIFY(f.machine.state.scriptFinished);
     QCOMPARE(random.taken(), 0);
 
     runTick(f.machine, random, f.window);
     QCOMPARE(f.machine.state.totalGames, 1);
     QCOMPARE(f.window.counters[0], std::string(" 0"));
     QCOMPARE(f.machine.state.playIndex, 1); // frame 0 of the game was shown
-    QCOMPARE(f.machine.state.scriptFinished, 0);
+    QVERIFY(!f.machine.state.scriptFinished);
 }
 
 void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
@@ -78,7 +78,7 @@ void TestPlayback::gameOfNFramesShowsFramesZeroToNMinusOne() {
     const int frameCount = f.machine.state.frameCount;
     QCOMPARE(frameCount, 96 + 20 + 12 + 52);
     QList<int> shown{0};
-    while (f.machine.state.scriptFinished == 0) {
+    while (!f.machine.state.scriptFinished) {
         shown << f.machine.state.playIndex;
         QVERIFY(f.machine.state.playIndex < f.machine.state.frameCount);
         runTick(f.machine, random, f.window);
@@ -101,12 +101,12 @@ void TestPlayback::sizeCheckComesFirst() {
     Fixture f;
     ScriptedUniform random(missDraws());
     runTick(f.machine, random, f.window);
-    f.machine.resizePending = 1;
+    f.machine.resizePending = true;
     runTick(f.machine, random, f.window);
     QVERIFY(f.window.calls.size() > 2);
     QCOMPARE(f.window.calls.front(), std::string("size"));
     QCOMPARE(f.window.calls[1], std::string("counter"));
-    QCOMPARE(f.machine.resizePending, 0);
+    QVERIFY(!f.machine.resizePending);
     f.window.calls.clear();
     runTick(f.machine, random, f.window);
     QVERIFY(std::count(f.window.calls.begin(), f.window.calls.end(), "size") == 0);
@@ -124,14 +124,14 @@ void TestPlayback::checkWindowSizeByState() {
     QFETCH(QString, call);
     Fixture f;
     f.window.minimised = minimised;
-    f.machine.resizePending = 1;
+    f.machine.resizePending = true;
     checkWindowSize(f.machine, f.window);
     QCOMPARE(f.window.calls, std::vector<std::string>{call.toStdString()});
-    QCOMPARE(f.machine.resizePending, 0);
+    QVERIFY(!f.machine.resizePending);
     QCOMPARE(f.window.shortCaption, minimised);
     // Restoring never brings the full title back.
     f.window.minimised = false;
-    f.machine.resizePending = 1;
+    f.machine.resizePending = true;
     checkWindowSize(f.machine, f.window);
     QCOMPARE(f.window.shortCaption, minimised);
 }
@@ -178,7 +178,7 @@ void TestPlayback::faceChangeWhileMinimisedIsLost() {
     runTick(f.machine, random, f.window);
     runTick(f.machine, random, f.window);
     f.window.minimised = false;
-    while (f.machine.state.scriptFinished == 0) {
+    while (!f.machine.state.scriptFinished) {
         runTick(f.machine, random, f.window);
     }
     QCOMPARE(f.window.faceChanges, 0);
@@ -217,11 +217,11 @@ void TestPlayback::longRunKeepsTheCountersRight() {
     RecordingUniform random(source);
     for (int i = 0; i < ticks; ++i) {
         random.clear();
-        const bool composing = f.machine.state.scriptFinished == 1;
+        const bool composing = f.machine.state.scriptFinished;
         runTick(f.machine, random, f.window);
         ++framesPlayed;
         // The cursor never stands at or past the end of a script in play.
-        if (f.machine.state.scriptFinished == 0 &&
+        if (!f.machine.state.scriptFinished &&
             f.machine.state.playIndex >= f.machine.state.frameCount) {
             ++cursorFaults;
         }

@@ -49,6 +49,7 @@ private Q_SLOTS:
     void sameGamesAsComposition();
     void resultsDoNotDependOnThreads();
     void oddsOfTheLottery();
+    void stopLeavesPartialRuns_data();
     void stopLeavesPartialRuns();
     void balanceDistribution_data();
     void balanceDistribution();
@@ -152,27 +153,42 @@ void TestSimulation::oddsOfTheLottery() {
     QCOMPARE(within(reaches, 47.5 / 240), QString());
 }
 
+// A stop ends the runs in hand, partial, and starts no more: the runs never
+// started are not reported, however many are queued.
+void TestSimulation::stopLeavesPartialRuns_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("a thread a run") << 3 << 3;
+    QTest::newRow("a million queued") << 1'000'000 << 2;
+}
+
 void TestSimulation::stopLeavesPartialRuns() {
+    QFETCH(int, runs);
+    QFETCH(int, jobs);
     SimulationRequest request;
     setDefaultSettings(request.settings);
     request.games = 1'000'000'000'000;
-    request.runs = 3;
-    request.jobs = 3;
+    request.runs = runs;
+    request.jobs = jobs;
+    request.firstSeed = 40;
     std::atomic<bool> stop{false};
     int reports = 0;
     const std::vector<RunResult> results = simulate(
         request, &stop,
         [&](std::int64_t done, std::int64_t total) {
             ++reports;
-            QCOMPARE(total, request.games * 3);
+            QCOMPARE(total, request.games * runs);
             if (done > 0) {
                 stop = true;
             }
         },
         10);
     QVERIFY(reports >= 1);
-    QCOMPARE(results.size(), std::size_t{3});
-    for (const RunResult& run : results) {
+    QVERIFY2(!results.empty() && results.size() <= static_cast<std::size_t>(jobs),
+             qPrintable(QString::number(results.size())));
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        const RunResult& run = results[r];
+        QCOMPARE(run.seed, 40 + r);
         QVERIFY(run.partial);
         QVERIFY(run.games < request.games);
         // A partial run is still a consistent one: its counters are those

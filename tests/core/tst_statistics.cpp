@@ -5,10 +5,16 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <vector>
 
 #include "core/drums/start_lottery.h"
+#include "core/machine/money.h"
 #include "core/machine/number_text.h"
 #include "core/statistics/run_statistics.h"
+#include "tests/support/draws.h"
+#include "tests/support/outcome_tally.h"
+#include "tests/support/recording_uniform.h"
 #include "tests/support/recording_window.h"
 
 using namespace karamerio;
@@ -76,6 +82,8 @@ private Q_SLOTS:
     void droughtsFillTheirBins();
     void geometricSharesAddUp();
     void playedGamesFollowTheCounters();
+    void recordIsATallyOneGameBehind_data();
+    void recordIsATallyOneGameBehind();
     void oddsInterval();
     void freshRunKeepsTheSettings();
 };
@@ -173,7 +181,6 @@ void TestStatistics::settingsChangedMidRun() {
     const ExpectedTotals t = ledger.totals();
     QCOMPARE(t.ballsPaid, 1000 * 4000.0 / 240 + 500 * 4000.0 / 20);
     QCOMPARE(t.ballsBooked, 1000 * 18.0 + 500 * 30.0);
-    QCOMPARE(t.jackpots, 1000.0 / 240 + 500.0 / 20);
     QCOMPARE(t.jackpotVariance,
              1000 * (1.0 / 240) * (239.0 / 240) + 500 * (1.0 / 20) * (19.0 / 20));
     // Inside a stretch the sums grow with that stretch's settings.
@@ -262,13 +269,18 @@ void TestStatistics::playedGamesFollowTheCounters() {
     setDefaultSettings(defaults);
     static RunStatistics statistics;
     statistics.clear();
-    MachineState state;
+    static MachineState state; // the frame script: not on the stack
     initialiseMachineState(state);
+    RecordingWindow board;
+    board.statistics = &statistics;
+    // r = 3 is the jackpot, r below 48 a reach, above it a miss.
     const auto compose = [&](LotteryOutcome outcome) {
-        state.ballsHeld = subtractRounded(state.ballsHeld, defaults.spinEfficiency);
-        state.ballsHeld += outcome == LotteryOutcome::Jackpot ? 4000 : 0;
-        state.lastOutcome = static_cast<std::int16_t>(outcome);
-        statistics.gameComposed(state, defaults);
+        const int r = outcome == LotteryOutcome::Jackpot ? 3
+                      : outcome == LotteryOutcome::Reach ? 10
+                                                         : 200;
+        FirstValue random(rDraw(defaults.jackpotDenominator, r));
+        playGame(state, defaults, random, &board);
+        QCOMPARE(state.lastOutcome, std::optional(outcome));
     };
     compose(LotteryOutcome::Miss);
     compose(LotteryOutcome::Jackpot);
@@ -292,10 +304,160 @@ void TestStatistics::playedGamesFollowTheCounters() {
     QCOMPARE(statistics.slump().whole().maxBalance, balanceOf(4000 - 36));
     QCOMPARE(statistics.expectations().games(), std::int64_t{4});
 
+    // A fresh run forgets the game being played with the rest.
     statistics.clear();
+    state = MachineState{};
+    initialiseMachineState(state);
     compose(LotteryOutcome::Jackpot);
     QCOMPARE(statistics.games(), std::int64_t{0});
     QCOMPARE(statistics.droughts().droughts(), std::int64_t{0});
+}
+
+// The moments a run is reset or its settings are changed at: in the middle
+// of a game, while a jackpot's face is lit, and once a game has been played
+// out but not yet published (the next tick would publish it).
+enum class Moment { MidGame, JackpotLit, PlayedOut };
+enum class Event { None, Reset, SettingsChange };
+
+void TestStatistics::recordIsATallyOneGameBehind_data() {
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<Event>("event");
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("a run at frequent jackpots") << quint64(1) << Event::None << Moment::MidGame;
+    QTest::newRow("reset mid-game") << quint64(2) << Event::Reset << Moment::MidGame;
+    QTest::newRow("reset while a jackpot plays")
+        << quint64(3) << Event::Reset << Moment::JackpotLit;
+    QTest::newRow("reset once a game is played out")
+        << quint64(4) << Event::Reset << Moment::PlayedOut;
+    QTest::newRow("settings changed mid-game")
+        << quint64(5) << Event::SettingsChange << Moment::MidGame;
+    QTest::newRow("settings changed while a jackpot plays")
+        << quint64(6) << Event::SettingsChange << Moment::JackpotLit;
+    QTest::newRow("settings changed once a game is played out")
+        << quint64(7) << Event::SettingsChange << Moment::PlayedOut;
+}
+
+// The machine's own ticks feed the record through the published games; an
+// independent tally of the composed games' draws says what it must hold: at
+// every tick, everything but the game being played, as the counters show.
+void TestStatistics::recordIsATallyOneGameBehind() {
+    QFETCH(quint64, seed);
+    QFETCH(Event, event);
+    QFETCH(Moment, moment);
+    constexpr std::int64_t kGamesBefore = 40;
+    constexpr std::int64_t kGamesAfter = 60;
+
+    static Machine machine; // the frame script: not on the stack
+    machine = Machine{};
+    loadMachine(machine);
+    machine.settings.jackpotDenominator = 20;
+    RecordingWindow window;
+    window.recordCalls = false;
+    RunStatistics statistics;
+    window.statistics = &statistics;
+    MersenneUniform mersenne;
+    mersenne.seed(seed);
+    RecordingUniform random(mersenne);
+
+    // The tally of the composed games and the settings each was composed
+    // with; the record must hold all but the last of them.
+    std::optional<OutcomeTally> tally(std::in_place, machine.settings);
+    struct Counts {
+        std::int64_t games = 0, jackpots = 0, reaches = 0, balls = 0, drought = 0;
+    } published;
+    std::vector<MachineSettings> composedWith;
+    const auto check = [&] {
+        QCOMPARE(statistics.games(), published.games);
+        QCOMPARE(statistics.jackpots(), published.jackpots);
+        QCOMPARE(statistics.reaches(), published.reaches);
+        QCOMPARE(statistics.balance(), balanceFor(published.balls));
+        QCOMPARE(statistics.ballsPaid(), published.jackpots * 4000);
+        QCOMPARE(statistics.openDrought(), published.drought);
+        QCOMPARE(statistics.droughts().droughts(), published.jackpots);
+    };
+    const auto checkExpectations = [&] {
+        ExpectationLedger ledger;
+        for (std::int64_t g = 0; g < published.games; ++g) {
+            ledger.add(composedWith[static_cast<std::size_t>(g)]);
+        }
+        const ExpectedTotals expected = ledger.totals();
+        const ExpectedTotals recorded = statistics.expectations().totals();
+        QCOMPARE(recorded.ballsPaid, expected.ballsPaid);
+        QCOMPARE(recorded.ballsBooked, expected.ballsBooked);
+        QCOMPARE(recorded.reaches, expected.reaches);
+        QCOMPARE(recorded.jackpotVariance, expected.jackpotVariance);
+    };
+    // One tick. After a tick that composed, the counters show what the
+    // record holds; during a game the record stands still.
+    const auto tick = [&] {
+        const bool composing = machine.state.scriptFinished;
+        random.clear();
+        runTick(machine, random, window);
+        if (composing) {
+            published = {tally->games, tally->jackpots, tally->reaches, tally->balls,
+                         tally->lastWasJackpot ? 0 : tally->gamesSinceJackpot};
+            tally->addGame(random.drawn());
+            composedWith.push_back(machine.settings);
+            QCOMPARE(window.counters[TotalGamesCounter], numberText(statistics.games()));
+            QCOMPARE(window.counters[JackpotCounter], numberText(statistics.jackpots()));
+            QCOMPARE(window.counters[BalanceCounter], numberText(statistics.balance()));
+            checkExpectations();
+        }
+        check();
+    };
+    const auto playUntil = [&](auto done) {
+        for (int t = 0; t < 10'000'000 && !QTest::currentTestFailed() && !done(); ++t) {
+            tick();
+        }
+        QVERIFY(done());
+    };
+
+    playUntil([&] { return tally->games >= kGamesBefore; });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    playUntil([&] {
+        switch (moment) {
+        case Moment::MidGame:
+            return machine.state.playIndex == machine.state.frameCount / 2;
+        case Moment::JackpotLit:
+            return machine.drums.face == Face::Jackpot;
+        case Moment::PlayedOut:
+            break;
+        }
+        return machine.state.scriptFinished;
+    });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(window.gamesPublished, tally->games - 1);
+    switch (event) {
+    case Event::None:
+        break;
+    case Event::Reset:
+        // The game being played is never published.
+        resetRun(machine, window);
+        statistics.clear();
+        tally.emplace(machine.settings);
+        published = {};
+        composedWith.clear();
+        window.gamesPublished = 0;
+        break;
+    case Event::SettingsChange:
+        machine.settings.jackpotDenominator = 60;
+        machine.settings.reachProbability = reachProbabilityFromSlider(3);
+        machine.settings.spinEfficiency = 40;
+        break;
+    }
+    check();
+    const std::int64_t gamesSoFar = tally->games;
+    playUntil([&] { return tally->games >= gamesSoFar + kGamesAfter; });
+    if (QTest::currentTestFailed()) {
+        return;
+    }
+    QCOMPARE(tally->drawMismatches, std::int64_t{0});
+    QVERIFY(published.jackpots > 0);
+    QCOMPARE(window.gamesPublished, tally->games - 1);
 }
 
 void TestStatistics::oddsInterval() {
@@ -324,13 +486,13 @@ void TestStatistics::freshRunKeepsTheSettings() {
     QCOMPARE(machine.drums.face, Face::Jackpot);
     QVERIFY(machine.state.totalGames > 0);
     const int faces = window.faceChanges;
-    startFreshRun(machine, window);
+    resetRun(machine, window);
     QCOMPARE(window.faceChanges, faces + 1);
     QCOMPARE(machine.drums.face, Face::Normal);
     QCOMPARE(machine.settings.jackpotDenominator, std::int16_t{20});
     QCOMPARE(machine.state.totalGames, std::int64_t{0});
     QCOMPARE(machine.state.ballsHeld, std::int64_t{0});
-    QCOMPARE(machine.state.historyMemo[1], std::int64_t{0});
+    QCOMPARE(machine.state.historyMemo.games, std::int64_t{0});
     QCOMPARE(machine.state.jackpotStepTable, kJackpotStepTable);
     // The next tick composes at once and publishes the zeroed counters; no
     // history line of the abandoned jackpot is written.

@@ -1,6 +1,8 @@
 // The data window with scripted runs whose balances and droughts are known:
-// the slump graph's line and jackpot marks, the drought bars, the statistics
-// as a screen reader reads them, saving the graph. Run at 1x and at 2x.
+// the slump graph's line, jackpot marks, band and axes, the drought bars and
+// the law over them, the statistics as a screen reader reads them, the pace,
+// the placement beside the main window, saving the graph without reading
+// what the file dialog lists. Run at 1x and at 2x.
 
 #include <QtTest>
 
@@ -8,14 +10,28 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <QFileDialog>
+#include <QFileSystemModel>
+#include <QMessageBox>
+#include <QTreeView>
+
+#include <atomic>
+#include <cstdio>
 #include <functional>
+#include <numeric>
+#include <thread>
+#include <unistd.h>
 
 #include "core/statistics/run_statistics.h"
+#include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
+#include "windows/common/qt_translations.h"
 #include "windows/data/chart_axes.h"
 #include "windows/data/data_window.h"
 #include "windows/data/drought_chart.h"
 #include "windows/data/slump_graph.h"
+#include "windows/data/statistics_text.h"
+#include "windows/data/window_placement.h"
 
 using namespace karamerio;
 
@@ -63,6 +79,22 @@ bool colourNear(const QImage& image, QPointF point, const QColor& colour) {
     return false;
 }
 
+// The topmost and bottommost pixel of `colour` in the device pixel column
+// at logical x; (-1, -1) when there is none.
+std::pair<double, double> colourSpan(const QImage& image, double x, const QColor& colour) {
+    const qreal dpr = image.devicePixelRatio();
+    const int column = static_cast<int>(std::floor(x * dpr));
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        if (image.pixelColor(column, y) == colour) {
+            top = top < 0 ? y : top;
+            bottom = y;
+        }
+    }
+    return {top / dpr, (bottom + 1) / dpr};
+}
+
 struct Shown {
     explicit Shown(ScriptedRun& run) : window(run.statistics, run.settings) {
         window.show();
@@ -81,12 +113,24 @@ private Q_SLOTS:
     void axisTicksAreWholeAndDistinct_data();
     void axisTicksAreWholeAndDistinct();
     void graphFollowsTheBalance();
+    void bandEdgesAtTheExactQuantiles();
+    void ticksStayInsideThePlot_data();
+    void ticksStayInsideThePlot();
+    void droughtLawIsSmooth_data();
+    void droughtLawIsSmooth();
+    void flatDroughtsDrawFlat();
     void droughtBarsCountTheDroughts();
     void statisticsReadAsText();
+    void paceFromTheSettings_data();
+    void paceFromTheSettings();
     void freshWindowShowsTheSettings();
     void buttonsAskTheOwner();
     void savesTheGraph();
     void idleWhileHidden();
+    void placedBesideTheMainWindow_data();
+    void placedBesideTheMainWindow();
+    void saveDialogReadsNothingItLists();
+    void qtDialogsSpeakJapanese();
 };
 
 void TestDataWindow::initTestCase() {
@@ -120,7 +164,7 @@ void TestDataWindow::graphFollowsTheBalance() {
     const QImage image = grabbed(graph);
     QCOMPARE(image.devicePixelRatio(), qApp->devicePixelRatio());
     const SlumpGraph::Scale s = graph->scale();
-    QVERIFY(s.low <= -45 * 9 && s.high >= run.balances[24]);
+    QVERIFY(s.balance.low <= -45 * 9 && s.balance.high >= run.balances[24]);
 
     // The line passes through every game's balance.
     QVERIFY(colourNear(image, s.at(0, 0), chart::kBalance));
@@ -131,20 +175,217 @@ void TestDataWindow::graphFollowsTheBalance() {
     }
     // Where no balance was, there is no line: high above game 5, and the
     // zero line runs clear under the jackpots' gains.
-    QVERIFY(!colourNear(image, s.at(5, s.high * 0.9), chart::kBalance));
+    QVERIFY(!colourNear(image, s.at(5, s.balance.high * 0.9), chart::kBalance));
     QVERIFY(colourNear(image, s.at(30, 0), chart::kText));
     QVERIFY(s.at(25, static_cast<double>(run.balances[24])).y() <
             s.at(25, 0).y() - s.plot.height() / 4);
 
-    // The jackpots are marked above the plot at their games, and only there.
-    const double markY = s.plot.top() - SlumpGraph::kMarkHeight / 2.0;
+    // The jackpots are marked on the line at their games, and only there.
     for (int g = 1; g <= 40; ++g) {
-        const bool marked = colourNear(image, QPointF(s.at(g, 0).x(), markY), chart::kJackpot);
+        const QPointF on = s.at(g, static_cast<double>(run.balances[g - 1]));
+        const bool marked = colourNear(image, on, chart::kJackpot);
         const bool jackpot = g == 10 || g == 25;
         const bool besideJackpot = g == 9 || g == 11 || g == 24 || g == 26;
         if (!besideJackpot) {
             QVERIFY2(marked == jackpot, qPrintable(QStringLiteral("game %1").arg(g)));
         }
+    }
+    // The graph tells a screen reader what it shows.
+    QCOMPARE(graph->accessibleDescription(),
+             QStringLiteral("40 ゲーム、収支 %1 円、期待値 −133 円、95 % の範囲 "
+                            "−1,800～8,200 円、大当たり 2 回")
+                 .arg(chart::groupedNumber(run.balances.back())));
+}
+
+// 200 games at the defaults, a jackpot at game 30: at game 71 the band runs
+// from the balance of the 2.5 % quantile of the jackpot count to that of the
+// 97.5 % one (0 and 2 jackpots: −3,195 and 16,805 yen), and the expected
+// line is at −237 yen.
+void TestDataWindow::bandEdgesAtTheExactQuantiles() {
+    ScriptedRun run;
+    run.play(200, [](int g) { return g == 30; });
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    const QImage image = grabbed(graph);
+    const SlumpGraph::Scale s = graph->scale();
+    const auto [top, bottom] = colourSpan(image, s.at(71, 0).x(), chart::kBand);
+    QVERIFY2(std::abs(top - s.at(71, 16805).y()) <= 1.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(top).arg(s.at(71, 16805).y())));
+    QVERIFY2(std::abs(bottom - s.at(71, -3195).y()) <= 1.5,
+             qPrintable(QStringLiteral("%1 against %2").arg(bottom).arg(s.at(71, -3195).y())));
+    QVERIFY(colourNear(image, s.at(71, -236.67), chart::kExpected) ||
+            colourNear(image, s.at(71.5, -236.67), chart::kExpected)); // a dashed line
+
+    // Between two games the edge is the straight line joining them, not the
+    // value of either held: in a run of 20 games the upper edge leaps from
+    // −270 yen (no jackpot) at game 6 to 9,685 (one) at game 7.
+    ScriptedRun shortRun;
+    shortRun.play(20, [](int) { return false; });
+    Shown shortShown(shortRun);
+    SlumpGraph* shortGraph = shortShown.window.slumpGraph();
+    const SlumpGraph::Scale ss = shortGraph->scale();
+    const QImage shortImage = grabbed(shortGraph);
+    const auto [midTop, midBottom] = colourSpan(shortImage, ss.at(6.5, 0).x(), chart::kBand);
+    Q_UNUSED(midBottom);
+    QVERIFY2(
+        std::abs(midTop - ss.at(6.5, (-270 + 9685) / 2.0).y()) <= 2,
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(midTop).arg(ss.at(6.5, (-270 + 9685) / 2.0).y())));
+}
+
+void TestDataWindow::ticksStayInsideThePlot_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("every"); // a jackpot every this many games; 0: none
+    QTest::newRow("fresh") << 0 << 240 << 0;
+    QTest::newRow("one game") << 1 << 240 << 0;
+    QTest::newRow("losing at 1/20") << 970 << 20 << 0;
+    QTest::newRow("winning at 1/20") << 970 << 20 << 5;
+    QTest::newRow("71 at the defaults") << 71 << 240 << 0;
+    QTest::newRow("a long losing run") << 30000 << 240 << 0;
+    QTest::newRow("even") << 5000 << 240 << 240;
+}
+
+// Every tick and grid line lies inside the plot: nothing of the grid below
+// the frame, over the numbers, cut off in a saved picture.
+void TestDataWindow::ticksStayInsideThePlot() {
+    QFETCH(int, games);
+    QFETCH(int, denominator);
+    QFETCH(int, every);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    run.play(games, [&](int g) { return every > 0 && g % every == 0; });
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    const SlumpGraph::Scale s = graph->scale();
+    QVERIFY(s.balance.ticks.size() >= 2);
+    for (const double tick : s.balance.ticks) {
+        const double y = s.at(0, tick).y();
+        QVERIFY2(y >= s.plot.top() - 0.5 && y <= s.plot.bottom() + 0.5,
+                 qPrintable(QString::number(tick)));
+    }
+    for (const BandPoint& p : graph->band()) {
+        QVERIFY(p.low >= s.balance.low && p.high <= s.balance.high);
+    }
+    const QImage image = grabbed(graph);
+    const qreal dpr = image.devicePixelRatio();
+    const QRect inside((s.plot.toAlignedRect().topLeft()) * dpr,
+                       (s.plot.toAlignedRect().bottomRight() + QPoint(1, 1)) * dpr);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (image.pixelColor(x, y) == chart::kGrid && !inside.contains(x, y)) {
+                QFAIL(qPrintable(QStringLiteral("grid at %1, %2").arg(x).arg(y)));
+            }
+        }
+    }
+}
+
+void TestDataWindow::droughtLawIsSmooth_data() {
+    QTest::addColumn<int>("denominator");
+    QTest::newRow("1/20") << 20;
+    QTest::newRow("1/240") << 240;
+    QTest::newRow("1/500") << 500;
+}
+
+// The law drawn over the bars: at each bin, the share of droughts the
+// geometric law gives its games, over its width in quarters of a doubling;
+// and so one peak only, near the mean drought D (the density of ln k is
+// k p (1 - p)^(k - 1), largest at k = D).
+void TestDataWindow::droughtLawIsSmooth() {
+    QFETCH(int, denominator);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    run.play(50 * denominator, [&](int g) { return g % denominator == 0; });
+    Shown shown(run);
+    DroughtChart* chart = shown.window.droughtChart();
+    const QPolygonF curve = chart->lawCurve();
+    QVERIFY(curve.size() > 10);
+    const QRectF plot = chart->plotRect();
+    const double droughts = static_cast<double>(run.statistics.droughts().droughts());
+    const double p = 1.0 / denominator;
+    const double quarter = std::log(2.0) / 4;
+    double highest = 0;
+    for (int b = 0; b < curve.size(); ++b) {
+        highest = std::max(highest, plot.bottom() - curve[b].y());
+    }
+    // The heights, against the law computed here, relative to the highest.
+    std::vector<double> law;
+    for (int b = 0; b < curve.size(); ++b) {
+        const auto lo =
+            static_cast<double>(DroughtHistogram::lowerEdge(static_cast<std::size_t>(b)));
+        const auto hi =
+            static_cast<double>(DroughtHistogram::lowerEdge(static_cast<std::size_t>(b) + 1));
+        law.push_back(droughts * (std::pow(1 - p, lo - 1) - std::pow(1 - p, hi - 1)) * quarter /
+                      std::log(hi / lo));
+    }
+    const double lawHighest = *std::max_element(law.begin(), law.end());
+    int peak = 0;
+    for (int b = 0; b < curve.size(); ++b) {
+        const double height = plot.bottom() - curve[b].y();
+        QVERIFY2(std::abs(height / highest - law[b] / lawHighest) < 0.01,
+                 qPrintable(QStringLiteral("bin %1: %2 against %3")
+                                .arg(b)
+                                .arg(height / highest)
+                                .arg(law[b] / lawHighest)));
+        if (height > plot.bottom() - curve[peak].y()) {
+            peak = b;
+        }
+    }
+    for (int b = 1; b < curve.size(); ++b) {
+        // Rising to the peak, falling after it (y grows downwards).
+        QVERIFY2(b <= peak ? curve[b].y() <= curve[b - 1].y() + 0.01
+                           : curve[b].y() >= curve[b - 1].y() - 0.01,
+                 qPrintable(QStringLiteral("bin %1").arg(b)));
+    }
+    const double peakGames =
+        std::exp((std::log(static_cast<double>(
+                      DroughtHistogram::lowerEdge(static_cast<std::size_t>(peak)))) +
+                  std::log(static_cast<double>(
+                      DroughtHistogram::lowerEdge(static_cast<std::size_t>(peak) + 1)))) /
+                 2);
+    QVERIFY2(peakGames > denominator / 1.5 && peakGames < denominator * 1.5,
+             qPrintable(QString::number(peakGames)));
+    // And the picture shows it there.
+    const QImage image = grabbed(chart);
+    QVERIFY(colourNear(image, curve[peak], chart::kGeometric));
+}
+
+// Droughts recorded so that each bin holds what a flat density of ln k puts
+// in it (length k about 20,000 ln((k + 1) / k) times): every bar as high as
+// the others, one-game bins and wide bins alike.
+void TestDataWindow::flatDroughtsDrawFlat() {
+    ScriptedRun run;
+    run.settings.jackpotDenominator = 500;
+    const std::int64_t longest = 600;
+    std::vector<int> lengths;
+    for (std::int64_t k = 1; k <= longest; ++k) {
+        const auto times = std::llround(20000 * std::log(static_cast<double>(k + 1) / k));
+        for (std::int64_t i = 0; i < times; ++i) {
+            lengths.push_back(static_cast<int>(k));
+        }
+    }
+    std::size_t next = 0;
+    int left = lengths[0];
+    run.play(std::accumulate(lengths.begin(), lengths.end(), 0), [&](int) {
+        if (--left > 0) {
+            return false;
+        }
+        if (++next < lengths.size()) {
+            left = lengths[next];
+        }
+        return true;
+    });
+    Shown shown(run);
+    DroughtChart* chart = shown.window.droughtChart();
+    const std::size_t lastFull = DroughtHistogram::binOf(longest + 1) - 1;
+    const double first = chart->barRect(0).height();
+    QVERIFY(first > 20);
+    for (std::size_t b = 0; b <= lastFull; ++b) {
+        QVERIFY2(std::abs(chart->barRect(b).height() - first) <= 1,
+                 qPrintable(QStringLiteral("bin %1: %2 against %3")
+                                .arg(b)
+                                .arg(chart->barRect(b).height())
+                                .arg(first)));
     }
 }
 
@@ -177,10 +418,13 @@ void TestDataWindow::droughtBarsCountTheDroughts() {
         }
         return (bottom + 1 - top) / dpr;
     };
-    const double one = barHeight(1);
-    QVERIFY(one > 10);
-    QVERIFY(std::abs(barHeight(5) - 1.5 * one) <= 2);
-    QVERIFY(std::abs(barHeight(300) - 0.5 * one) <= 2);
+    // Each bar's area is its count: its height is the count over its width
+    // in quarters of a doubling ([1, 2) is four, [5, 6) ln 1.2 / (ln 2 / 4)).
+    const double quarter = std::log(2.0) / 4;
+    const double perCount = barHeight(300) * std::log(323.0 / 272.0) / quarter;
+    QVERIFY(perCount > 10);
+    QVERIFY(std::abs(barHeight(1) - 2 * perCount / 4) <= 2);
+    QVERIFY(std::abs(barHeight(5) - 3 * perCount * quarter / std::log(1.2)) <= 2);
     QCOMPARE(chart->barRect(DroughtHistogram::binOf(50)), QRectF());
     const int emptyX = static_cast<int>(chart->xOf(50.5) * dpr);
     QVERIFY(image.pixelColor(emptyX, static_cast<int>(plot.bottom() * dpr) - 2) != chart::kBar);
@@ -194,21 +438,61 @@ void TestDataWindow::statisticsReadAsText() {
     run.play(
         480, [](int g) { return g == 100 || g == 340; }, [](int g) { return g % 5 == 0; });
     Shown shown(run);
+    shown.window.setFrameInterval(10);
+    // The law's figures computed independently: 480 games at 1/240, 18
+    // balls a game, from exact binomial sums.
     const QStringList expected{
-        QStringLiteral("ゲーム数: 480"),
-        QStringLiteral("当たり: 2 回、実測 1/240.0（95 % 区間 1/66.4～1/874.6）、設定 1/240"),
-        QStringLiteral("リーチ: 96 回、期待 95.0 回"),
-        QStringLiteral("出玉率: 実測 92.6 %、期待 92.6 %"),
-        QStringLiteral("収支: -1,600、期待 -1,600 ± 28,225"),
+        QStringLiteral("ゲーム数: 480 ゲーム"),
+        QStringLiteral("当たり: 2 回（実測 1/240.0、設定 1/240）"),
+        QStringLiteral("当たりの 95 % 区間: 1/66.4～1/874.6"),
+        QStringLiteral("リーチ: 96 回（期待 95.0 回）"),
+        QStringLiteral("出玉率: 92.6 %（期待 92.6 %）"),
+        QStringLiteral("収支: −1,600 円"),
+        QStringLiteral("収支の期待値: −1,600 円"),
+        QStringLiteral("収支の 95 % の範囲: −21,600～28,400 円"),
+        QStringLiteral("プラス収支の確率: 32.33 %"),
+        QStringLiteral("この収支以上の確率: 59.46 %"),
         QStringLiteral("最長はまり: 240 ゲーム（現在 140 ゲーム）"),
-        QStringLiteral("速さ: 測定中"),
+        QStringLiteral("このはまり以上の確率: 73.67 %"),
+        QStringLiteral("速さ: 1 時間に 1,573 ゲーム"),
     };
     QCOMPARE(shown.window.statisticsTexts(), expected);
-    // Each line is a label of its own: its text is what a screen reader reads.
-    const auto labels = shown.window.findChildren<QLabel*>(QRegularExpression("^Statistics_"));
-    QCOMPARE(labels.size(), expected.size());
+    // Label and value are labels of their own, the value right-aligned; the
+    // value's accessible name is the pair a screen reader reads.
+    for (int i = 0; i < expected.size(); ++i) {
+        auto* value = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_%1").arg(i));
+        auto* label = shown.window.findChild<QLabel*>(QStringLiteral("StatisticsLabel_%1").arg(i));
+        QVERIFY(value != nullptr && label != nullptr);
+        QCOMPARE(label->text() + QStringLiteral(": ") + value->text(), expected[i]);
+        QVERIFY(value->alignment() & Qt::AlignRight);
+        QVERIFY(value->geometry().left() > label->geometry().left());
+    }
     shown.window.setPaused(true);
     QCOMPARE(shown.window.statisticsTexts().last(), QStringLiteral("速さ: 一時停止中"));
+}
+
+void TestDataWindow::paceFromTheSettings_data() {
+    QTest::addColumn<int>("interval");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<QString>("pace");
+    // 3,600,000 ms an hour over 228.889 frames a game at the defaults
+    // (126 to stop the left and right drums, then a miss 74, a reach 218
+    // and a jackpot 310.78 frames, by their chances), and over 229.84 at 1/20
+    // (there a reach, jackpots aside, comes with 1/8 and a jackpot with 1/20).
+    QTest::newRow("1 ms") << 1 << 240 << QStringLiteral("速さ: 1 時間に 15,728 ゲーム");
+    QTest::newRow("10 ms") << 10 << 240 << QStringLiteral("速さ: 1 時間に 1,573 ゲーム");
+    QTest::newRow("200 ms") << 200 << 240 << QStringLiteral("速さ: 1 時間に 79 ゲーム");
+    QTest::newRow("1 ms at 1/20") << 1 << 20 << QStringLiteral("速さ: 1 時間に 15,663 ゲーム");
+}
+
+void TestDataWindow::paceFromTheSettings() {
+    QFETCH(int, interval);
+    QFETCH(int, denominator);
+    ScriptedRun run;
+    run.settings.jackpotDenominator = static_cast<std::int16_t>(denominator);
+    Shown shown(run);
+    shown.window.setFrameInterval(interval);
+    QTEST(shown.window.statisticsTexts().last(), "pace");
 }
 
 void TestDataWindow::freshWindowShowsTheSettings() {
@@ -217,10 +501,15 @@ void TestDataWindow::freshWindowShowsTheSettings() {
     run.settings.spinEfficiency = 10;
     Shown shown(run);
     const QStringList texts = shown.window.statisticsTexts();
-    QCOMPARE(texts[0], QStringLiteral("ゲーム数: 0"));
-    QCOMPARE(texts[1], QStringLiteral("当たり: 0 回、実測 1/—（95 % 区間 1/—～1/—）、設定 1/20"));
+    QCOMPARE(texts[0], QStringLiteral("ゲーム数: 0 ゲーム"));
+    QCOMPARE(texts[1], QStringLiteral("当たり: 0 回（実測 1/—、設定 1/20）"));
+    QCOMPARE(texts[2], QStringLiteral("当たりの 95 % 区間: 1/—～1/—"));
     // 4000 / 20 balls paid against 10 booked.
-    QCOMPARE(texts[3], QStringLiteral("出玉率: 実測 —、期待 2,000.0 %"));
+    QCOMPARE(texts[4], QStringLiteral("出玉率: —（期待 2,000.0 %）"));
+    QCOMPARE(texts[7], QStringLiteral("収支の 95 % の範囲: 0～0 円"));
+    // Zero in the middle of an empty graph.
+    const SlumpGraph::Scale s = shown.window.slumpGraph()->scale();
+    QCOMPARE(s.balance.low, -s.balance.high);
 }
 
 void TestDataWindow::buttonsAskTheOwner() {
@@ -238,6 +527,16 @@ void TestDataWindow::buttonsAskTheOwner() {
     QCOMPARE(pauseButton->text(), QStringLiteral("再開"));
     shown.window.findChild<QPushButton*>(QStringLiteral("ResetButton"))->click();
     QCOMPARE(reset.count(), 1);
+    // The main window's keys, from here.
+    QSignalSpy help(&shown.window, &DataWindow::helpRequested);
+    QSignalSpy quit(&shown.window, &DataWindow::quitRequested);
+    shown.window.activateWindow();
+    QTest::keyClick(&shown.window, Qt::Key_Pause);
+    QCOMPARE(pause.count(), 2);
+    QTest::keyClick(&shown.window, Qt::Key_F1);
+    QCOMPARE(help.count(), 1);
+    QTest::keyClick(&shown.window, Qt::Key_Q, Qt::ControlModifier);
+    QCOMPARE(quit.count(), 1);
     QCOMPARE(shown.window.windowTitle(), QStringLiteral("カラメリオのデータ"));
     QCOMPARE(shown.window.findChild<QPushButton*>(QStringLiteral("SaveButton"))->text(),
              QStringLiteral("画像を保存"));
@@ -267,6 +566,110 @@ void TestDataWindow::idleWhileHidden() {
     QTRY_VERIFY(timer->isActive());
     shown.window.hide();
     QVERIFY(!timer->isActive());
+}
+
+void TestDataWindow::placedBesideTheMainWindow_data() {
+    QTest::addColumn<QRect>("main");
+    QTest::addColumn<QRect>("available");
+    QTest::addColumn<QRect>("placed");
+    // The main window's frame is 569 x 191; the data window wants 680 x 680
+    // and needs at least 400 x 300.
+    QTest::newRow("right on a wide screen")
+        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 300, 680, 680);
+    QTest::newRow("right, raised to fit")
+        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 520, 680, 680);
+    QTest::newRow("below when the right is narrow")
+        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(675, 291, 680, 680);
+    QTest::newRow("left when right and below are short")
+        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << QRect(20, 320, 680, 680);
+    QTest::newRow("a panel's strip kept free")
+        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << QRect(669, 300, 680, 680);
+    QTest::newRow("another screen")
+        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << QRect(2589, 300, 680, 680);
+    QTest::newRow("shrunk to the right")
+        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << QRect(669, 20, 531, 680);
+    // 1024 x 768 with the main window centred: no side holds even the
+    // least size, so it takes the corner away from the main window's middle.
+    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768)
+                                  << QRect(0, 0, 680, 680);
+    // Scale 2 on 1920 x 1200: 960 x 600, shrunk to its height.
+    QTest::newRow("scaled screen")
+        << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << QRect(0, 0, 680, 600);
+    QTest::newRow("main window in the top left corner")
+        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+}
+
+void TestDataWindow::placedBesideTheMainWindow() {
+    QFETCH(QRect, main);
+    QFETCH(QRect, available);
+    const QRect placed = placeBeside(main, available, QSize(680, 680), QSize(400, 300));
+    QVERIFY(available.contains(placed));
+    QTEST(placed, "placed");
+}
+
+// A save dialog over /proc, where reading /proc/kmsg waits for the kernel's
+// next message: the dialog lists it, names its type and draws its icon
+// without reading it, so the program goes on (a watchdog ends the test
+// should it hang). It needs the right to read that file.
+void TestDataWindow::saveDialogReadsNothingItLists() {
+    if (::access("/proc/kmsg", R_OK) != 0) {
+        QSKIP("/proc/kmsg cannot be read here: nothing would block");
+    }
+    std::atomic<bool> done{false};
+    std::thread watchdog([&] {
+        for (int i = 0; i < 300 && !done; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        if (!done) {
+            std::fputs("FAIL: the save dialog hung reading a file it lists\n", stderr);
+            std::_Exit(1);
+        }
+    });
+    {
+        std::unique_ptr<QFileDialog> dialog(makeSaveDialog(nullptr, QStringLiteral("画像を保存"),
+                                                           QStringLiteral("slump.png"),
+                                                           QStringLiteral("PNG (*.png)")));
+        QVERIFY(dialog->testOption(QFileDialog::DontUseNativeDialog));
+        dialog->setViewMode(QFileDialog::Detail);
+        dialog->setNameFilter(QStringLiteral("*"));
+        auto* model = dialog->findChild<QFileSystemModel*>();
+        QVERIFY(model != nullptr);
+        QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
+        dialog->setDirectory(QStringLiteral("/proc"));
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog.get()));
+        QTRY_VERIFY_WITH_TIMEOUT(model->index(QStringLiteral("/proc/kmsg")).isValid(), 10000);
+        const QModelIndex kmsg = model->index(QStringLiteral("/proc/kmsg"));
+        // The type column and the icon, as the list shows them.
+        QCOMPARE(model->data(kmsg.siblingAtColumn(2)).toString(), QStringLiteral("ファイル"));
+        QVERIFY(!model->data(kmsg, Qt::DecorationRole).isNull());
+        dialog->grab();
+        QTest::qWait(300);
+        QVERIFY(model->index(QStringLiteral("/proc/kmsg")).isValid());
+    }
+    done = true;
+    watchdog.join();
+}
+
+// Qt's own texts in the save dialog and in a message box, in Japanese.
+void TestDataWindow::qtDialogsSpeakJapanese() {
+    QVERIFY(installQtTranslations());
+    std::unique_ptr<QFileDialog> dialog(makeSaveDialog(nullptr, QStringLiteral("画像を保存"),
+                                                       QStringLiteral("slump.png"),
+                                                       QStringLiteral("PNG (*.png)")));
+    QStringList texts;
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        texts << button->text();
+    }
+    for (const QLabel* label : dialog->findChildren<QLabel*>()) {
+        texts << label->text();
+    }
+    QVERIFY2(texts.contains(QStringLiteral("保存(&S)")) &&
+                 texts.contains(QStringLiteral("キャンセル")),
+             qPrintable(texts.join(QLatin1Char('|'))));
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("カラメリオのデータ"), QStringLiteral("x"),
+                    QMessageBox::Ok | QMessageBox::Cancel);
+    QCOMPARE(box.button(QMessageBox::Cancel)->text(), QStringLiteral("キャンセル"));
 }
 
 QTEST_MAIN(TestDataWindow)

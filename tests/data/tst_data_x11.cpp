@@ -57,7 +57,7 @@ struct Frame {
           scriptFinished(form.machine().state.scriptFinished),
           games(form.machine().state.totalGames), picture(grabFace(form)) {}
     std::int16_t playIndex;
-    std::int16_t scriptFinished;
+    bool scriptFinished;
     std::int64_t games;
     QImage picture;
 };
@@ -96,6 +96,8 @@ private Q_SLOTS:
     void copyPutsTheHistoryOnTheClipboard();
     void f1OpensTheMessage();
     void quittingClosesTheDataWindow();
+    void placedBesideTheMainWindowInsideTheScreen();
+    void keysWorkInTheDataWindow();
 };
 
 void TestDataX11::initTestCase() {
@@ -122,7 +124,8 @@ void TestDataX11::opensFromTheMenuBesideThePlayingMachine() {
     const std::int64_t games = form.machine().state.totalGames;
     QTRY_VERIFY_WITH_TIMEOUT(form.machine().state.totalGames >= games + 3, 20000);
     QTRY_COMPARE_WITH_TIMEOUT(data->statisticsTexts().first(),
-                              QStringLiteral("ゲーム数: %1").arg(form.statistics().games()), 2000);
+                              QStringLiteral("ゲーム数: %1 ゲーム").arg(form.statistics().games()),
+                              2000);
     QVERIFY(form.statistics().games() >= 2);
 
     // Choosing it again raises the same window; closing it leaves the
@@ -159,7 +162,7 @@ void TestDataX11::pauseFreezesAndResumesFromTheSameFrame() {
     QTest::keyClick(&form, Qt::Key_Pause);
     QVERIFY(!form.isPaused());
     QTRY_VERIFY(first.seen());
-    if (paused.scriptFinished == 0) {
+    if (!paused.scriptFinished) {
         QCOMPARE(first.playIndex, static_cast<std::int16_t>(paused.playIndex + 1));
         QCOMPARE(first.games, paused.games);
     } else {
@@ -210,7 +213,7 @@ void TestDataX11::resetStartsAFreshRun() {
     QCOMPARE(form.statistics().games(), std::int64_t{0});
     QCOMPARE(form.statistics().slump().size(), std::size_t{0});
     QCOMPARE(form.statistics().droughts().droughts(), std::int64_t{0});
-    QCOMPARE(data->statisticsTexts().first(), QStringLiteral("ゲーム数: 0"));
+    QCOMPARE(data->statisticsTexts().first(), QStringLiteral("ゲーム数: 0 ゲーム"));
     QCOMPARE(form.machine().drums.face, Face::Normal);
     QCOMPARE(form.machine().settings.jackpotDenominator, std::int16_t{20}); // kept
 
@@ -301,6 +304,74 @@ void TestDataX11::quittingClosesTheDataWindow() {
     // A command that arrives while the program ends opens nothing.
     form.menu_dat_Click();
     QVERIFY(!form.dataWindow()->isVisible());
+}
+
+// On the screen the test runs on (1024 x 768 by default; the _large test
+// runs on 1920 x 1200): inside the available area, and where the screen
+// has room, to the main window's right without covering it.
+void TestDataX11::placedBesideTheMainWindowInsideTheScreen() {
+    Playing playing;
+    Form1& form = playing.form;
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    const QRect available = form.screen()->availableGeometry();
+    QTRY_VERIFY2(available.contains(data->frameGeometry()),
+                 qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                .arg(data->frameGeometry().x())
+                                .arg(data->frameGeometry().y())
+                                .arg(data->frameGeometry().width())
+                                .arg(data->frameGeometry().height())));
+    if (available.width() >= 1600) {
+        QVERIFY(!data->frameGeometry().intersects(form.frameGeometry()));
+        QCOMPARE(data->frameGeometry().left(), form.frameGeometry().right() + 1);
+        QCOMPARE(data->frameGeometry().top(), form.frameGeometry().top());
+    }
+    // Its icon offers the main window's sizes.
+    QCOMPARE(data->windowIcon().availableSizes(), form.windowIcon().availableSizes());
+}
+
+// Pause, F1 and Ctrl+Q in the data window do what they do in the main
+// window; while paused the main window's caption says so.
+void TestDataX11::keysWorkInTheDataWindow() {
+    Playing playing;
+    Form1& form = playing.form;
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowActive(data));
+    QTest::keyClick(data, Qt::Key_Pause);
+    QVERIFY(form.isPaused());
+    QVERIFY(!form.timer1().isEnabled());
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ（一時停止中）"));
+    const std::int64_t games = form.machine().state.totalGames;
+    const std::int16_t frame = form.machine().state.playIndex;
+    QTest::qWait(300);
+    QCOMPARE(form.machine().state.totalGames, games);
+    QCOMPARE(form.machine().state.playIndex, frame);
+    QTest::keyClick(data, Qt::Key_Pause);
+    QVERIFY(!form.isPaused());
+    QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
+    QTRY_VERIFY(form.machine().state.playIndex != frame ||
+                form.machine().state.totalGames != games);
+
+    bool opened = false;
+    QTimer poll;
+    poll.setInterval(5);
+    connect(&poll, &QTimer::timeout, &poll, [&] {
+        if (auto* dialog = qobject_cast<Form3*>(QApplication::activeModalWidget())) {
+            opened = true;
+            dialog->accept();
+        }
+    });
+    poll.start();
+    QTest::keyClick(data, Qt::Key_F1);
+    QTRY_VERIFY(opened);
+    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+
+    QVERIFY(QTest::qWaitForWindowActive(data));
+    QTest::keyClick(data, Qt::Key_Q, Qt::ControlModifier);
+    QVERIFY(!form.timer1().isEnabled());
+    QVERIFY(!data->isVisible());
 }
 
 QTEST_MAIN(TestDataX11)

@@ -45,10 +45,11 @@ struct ToolResult {
     QString output; // standard output and error, interleaved
 };
 
-// Runs a command-line tool to its end. A tool missing from this machine is
-// reported by name with the Debian package to install.
+// Runs a command-line tool to its end (given up after `timeoutMs`). A tool
+// missing from this machine is reported by name with the Debian package to
+// install.
 inline ToolResult runTool(const QString& tool, const QStringList& arguments,
-                          const QString& workingDirectory = {}) {
+                          const QString& workingDirectory = {}, int timeoutMs = 240000) {
     ToolResult result;
     const QString program =
         QFileInfo(tool).isAbsolute() ? tool : QStandardPaths::findExecutable(tool);
@@ -62,7 +63,7 @@ inline ToolResult runTool(const QString& tool, const QStringList& arguments,
         process.setWorkingDirectory(workingDirectory);
     }
     process.start(program, arguments);
-    if (!process.waitForFinished(240000)) {
+    if (!process.waitForFinished(timeoutMs)) {
         process.kill();
         process.waitForFinished();
         result.output =

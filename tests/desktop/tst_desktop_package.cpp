@@ -4,6 +4,7 @@
 
 #include "installed_tree.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -22,6 +23,46 @@ QStringList dependencyNames(const QString& depends) {
     return names;
 }
 
+// A program's standard output as bytes, or empty if it failed.
+QByteArray rawOutput(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000) || process.exitStatus() != QProcess::NormalExit ||
+        process.exitCode() != 0) {
+        return {};
+    }
+    return process.readAllStandardOutput();
+}
+
+// The modification times of a tar archive's entries, by name.
+QMap<QString, qint64> tarTimes(const QByteArray& tar) {
+    QMap<QString, qint64> times;
+    for (qsizetype at = 0; at + 512 <= tar.size();) {
+        const QByteArray header = tar.mid(at, 512);
+        if (header.count('\0') == 512) {
+            break; // the end-of-archive blocks
+        }
+        const QString name = QString::fromUtf8(header.left(100).constData());
+        const qint64 size = header.mid(124, 12).trimmed().toLongLong(nullptr, 8);
+        times.insert(name, header.mid(136, 12).trimmed().toLongLong(nullptr, 8));
+        at += 512 + (size + 511) / 512 * 512;
+    }
+    return times;
+}
+
+// The dates of an ar archive's members (a .deb is one), by name.
+QMap<QString, qint64> arTimes(const QByteArray& archive) {
+    QMap<QString, qint64> times;
+    for (qsizetype at = 8; archive.startsWith("!<arch>\n") && at + 60 <= archive.size();) {
+        const QByteArray header = archive.mid(at, 60);
+        const qint64 size = header.mid(48, 10).trimmed().toLongLong();
+        times.insert(QString::fromLatin1(header.left(16)).trimmed(),
+                     header.mid(16, 12).trimmed().toLongLong());
+        at += 60 + size + size % 2;
+    }
+    return times;
+}
+
 } // namespace
 
 class TestPackage : public QObject {
@@ -32,6 +73,7 @@ private Q_SLOTS:
     void controlFields();
     void dependencies();
     void packagedPaths();
+    void datesAreTheLastCommits();
     void installedFiles();
     void desktopEntry();
     void metainfo();
@@ -135,10 +177,11 @@ void TestPackage::dependencies() {
     const QStringList names = dependencyNames(depends);
     // The libraries the program links, as dpkg-shlibdeps found them, and
     // what it loads at run time: the platform plugins and the fonts it maps
-    // its Japanese faces to.
+    // its Japanese faces to, and Qt's Japanese texts.
     for (const char* package :
          {"libqt6core6", "libqt6gui6", "libqt6widgets6", "libxcb1", "libc6", "libstdc++6",
-          "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho"}) {
+          "qt6-qpa-plugins", "fonts-ipafont-gothic", "fonts-ipafont-mincho",
+          "qt6-translations-l10n"}) {
         QVERIFY2(names.contains(QLatin1String(package)),
                  qPrintable(QStringLiteral("%1 missing from Depends: %2")
                                 .arg(QLatin1String(package), depends)));
@@ -160,6 +203,47 @@ void TestPackage::packagedPaths() {
         QDir(root_.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     QCOMPARE(top, QStringList{QStringLiteral("usr")});
     QVERIFY(!QFileInfo::exists(root_.filePath(QStringLiteral("usr/local"))));
+}
+
+// Every date the package records, of its ar members and of each file and
+// folder in its two tarballs, is the time of the sources' last commit (or
+// the SOURCE_DATE_EPOCH its builder gives), whenever it is made.
+void TestPackage::datesAreTheLastCommits() {
+    qint64 expected = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong();
+    if (expected == 0) {
+        if (!QFileInfo::exists(QStringLiteral(KARAMERIO_SOURCE_DIR "/.git"))) {
+            QSKIP("the sources are no git checkout, and SOURCE_DATE_EPOCH is not set");
+        }
+        const ToolResult git =
+            runTool(QStringLiteral("git"),
+                    {QStringLiteral("-C"), QStringLiteral(KARAMERIO_SOURCE_DIR),
+                     QStringLiteral("log"), QStringLiteral("-1"), QStringLiteral("--format=%ct")});
+        QVERIFY2(git.ran && git.exitCode == 0, qPrintable(describe(QStringLiteral("git"), git)));
+        expected = git.output.trimmed().toLongLong();
+    }
+    QFile file(package_);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QMap<QString, qint64> times = arTimes(file.readAll());
+    QCOMPARE(times.keys(),
+             (QStringList{QStringLiteral("control.tar.gz"), QStringLiteral("data.tar.gz"),
+                          QStringLiteral("debian-binary")}));
+    const qsizetype members = times.size();
+    for (const char* part : {"--ctrl-tarfile", "--fsys-tarfile"}) {
+        const QMap<QString, qint64> entries =
+            tarTimes(rawOutput(QStringLiteral("dpkg-deb"), {QLatin1String(part), package_}));
+        QVERIFY2(!entries.isEmpty(), part);
+        times.insert(entries);
+    }
+    QVERIFY(times.size() > members + 20);
+    for (auto it = times.cbegin(); it != times.cend(); ++it) {
+        QVERIFY2(
+            it.value() == expected,
+            qPrintable(
+                QStringLiteral("%1 is dated %2, not %3")
+                    .arg(it.key(),
+                         QDateTime::fromSecsSinceEpoch(it.value(), Qt::UTC).toString(Qt::ISODate),
+                         QDateTime::fromSecsSinceEpoch(expected, Qt::UTC).toString(Qt::ISODate))));
+    }
 }
 
 // A game, where Debian keeps games: /usr/games.

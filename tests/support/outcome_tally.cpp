@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "core/machine/game_composition.h"
-#include "core/machine/uniform_source.h"
+#include "core/machine/money.h"
+#include "core/random/uniform_source.h"
 
 namespace karamerio::testing {
 

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 namespace karamerio::testing {
 

@@ -8,6 +8,7 @@
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine.h"
+#include "core/statistics/run_statistics.h"
 
 namespace karamerio::testing {
 
@@ -28,6 +29,9 @@ public:
     bool minimised = false;
     bool recordCalls = true;   // off for long runs, where only counts matter
     bool shortCaption = false; // the window has taken its short caption
+    std::int64_t gamesPublished = 0;
+    // Given every published game, as the main window gives its record.
+    RunStatistics* statistics = nullptr;
 
     void setCounterText(Counter counter, std::string_view text) override {
         counters[counter] = std::string(text);
@@ -38,6 +42,12 @@ public:
     void appendHistoryLine(const HistoryEntry& entry) override {
         history.push_back(historyLine(static_cast<std::int64_t>(history.size()) + 1, entry));
         record("history");
+    }
+    void gamePublished(const PlayedGame& game) override {
+        ++gamesPublished;
+        if (statistics != nullptr) {
+            statistics->record(game);
+        }
     }
     void segmentChanged(Drum drum, int segment) override {
         ++segmentChanges;

@@ -7,7 +7,7 @@
 #include <deque>
 #include <vector>
 
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 namespace karamerio::testing {
 

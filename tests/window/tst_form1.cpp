@@ -2,6 +2,8 @@
 
 #include <QtTest>
 
+#include <QAccessible>
+
 #include <QFontInfo>
 #include <QLabel>
 #include <QListView>
@@ -94,12 +96,15 @@ private Q_SLOTS:
     void labelsChangeOnTheSecondTick();
     void frameLightsTheRightStrokes();
     void effectCodesSwitchTheFace();
+    void strokesCoverThePaintedEight_data();
+    void strokesCoverThePaintedEight();
     void unchangedPictureRepaintsNothing_data();
     void unchangedPictureRepaintsNothing();
     void changeRepaintsJustItsStrokes();
     void paintOfAWaitingChangeIsMadeGood();
     void repaintsCoalesce();
     void jackpotAppendsItsHistoryLine();
+    void drumsAreDescribedOnceStopped();
     void historyListScrollsOnlyWhenAsked();
     void minimisedWindowIsNotDrawn();
     void timerPlaysByItself();
@@ -300,6 +305,35 @@ void TestForm1::effectCodesSwitchTheFace() {
     QCOMPARE(normal.copy(0, 0, 257, 35), jackpot.copy(0, 0, 257, 35));
 }
 
+void TestForm1::strokesCoverThePaintedEight_data() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("middle");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
+    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
+    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+}
+
+// The strokes cover the eight painted on the face picture in each drum's
+// window, at every scale: no sliver of it shows between them.
+void TestForm1::strokesCoverThePaintedEight() {
+    QFETCH(int, left);
+    QFETCH(int, middle);
+    QFETCH(int, right);
+    QFETCH(int, effect);
+    QFETCH(QString, picture);
+    Window w;
+    queueFrame(w.form, left, middle, right, effect);
+    w.tick();
+    Form1& form = w.form;
+    const QImage face(picture);
+    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
+        QCOMPARE(eightShowingThrough(form, face, drum), 0);
+    }
+}
+
 void TestForm1::unchangedPictureRepaintsNothing_data() {
     // Frames played after 2 4 9 with the jackpot face, before the paint:
     // left digit, middle position, right digit, effect code.
@@ -397,6 +431,33 @@ void TestForm1::jackpotAppendsItsHistoryLine() {
     QCOMPARE(valueLabel(w.form, 3)->text(), QStringLiteral(" 3982")); // 4000 - 18
     QCOMPARE(valueLabel(w.form, 4)->text(), QStringLiteral(" 9955"));
     QCOMPARE(valueLabel(w.form, 5)->text(), QStringLiteral(" 1"));
+}
+
+// A screen reader reads the drums as the face's description: the digits
+// they stand on once a game's drums have stopped, and the jackpot; not
+// what they show on the way.
+void TestForm1::drumsAreDescribedOnceStopped() {
+    ScriptedUniform random(jackpotDraws(7));
+    random.push(missDraws());
+    random.push(missDraws());
+    Window w(&random);
+    QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form.face());
+    QVERIFY(face != nullptr);
+    QCOMPARE(face->text(QAccessible::Name), QStringLiteral("図柄"));
+    const auto description = [&] { return face->text(QAccessible::Description); };
+    QCOMPARE(description(), QStringLiteral("左 0 中 0 右 0"));
+    // Spinning through the jackpot: the drums show other digits meanwhile.
+    w.tick(100);
+    QCOMPARE(w.form.machine().state.totalGames, 1);
+    QCOMPARE(description(), QStringLiteral("左 0 中 0 右 0"));
+    while (w.form.machine().state.totalGames < 2) {
+        w.tick();
+    }
+    QCOMPARE(description(), QStringLiteral("左 7 中 7 右 7 大当たり"));
+    while (w.form.machine().state.totalGames < 3) {
+        w.tick();
+    }
+    QCOMPARE(description(), QStringLiteral("左 1 中 5 右 3"));
 }
 
 void TestForm1::historyListScrollsOnlyWhenAsked() {

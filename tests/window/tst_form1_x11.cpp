@@ -28,6 +28,7 @@ private Q_SLOTS:
     void dialogsHaveFixedSizeHints();
     void sizeSnapsBackOnTheNextTick();
     void maximisedWindowReturnsToItsSize();
+    void maximisedWindowReturnsToWhereItWas_data();
     void maximisedWindowReturnsToWhereItWas();
     void minimisingShortensTheCaptionForGood();
     void gamesGoOnWhileMinimised();
@@ -46,10 +47,75 @@ QString xprop(const QWidget& window, const char* property) {
     return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
+QString run(const QString& program, const QStringList& arguments) {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(10000)) {
+        return {};
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+// A number xwininfo prints after `label`.
+int xwininfoValue(const QString& text, const QString& label) {
+    const qsizetype at = text.indexOf(label);
+    return at < 0 ? -1
+                  : text.mid(at + label.size()).section(QLatin1Char('\n'), 0, 0).trimmed().toInt();
+}
+
+// The client area on the screen as the X server has it, in device pixels.
+QRect clientOnScreen(const QWidget& window) {
+    const QString info =
+        run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(window.winId())});
+    return QRect(xwininfoValue(info, QStringLiteral("Absolute upper-left X:")),
+                 xwininfoValue(info, QStringLiteral("Absolute upper-left Y:")),
+                 xwininfoValue(info, QStringLiteral("Width:")),
+                 xwininfoValue(info, QStringLiteral("Height:")));
+}
+
+QSize rootSize() {
+    const QString info = run(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    return QSize(xwininfoValue(info, QStringLiteral("Width:")),
+                 xwininfoValue(info, QStringLiteral("Height:")));
+}
+
+// The frame's extents (left, right, top, bottom) as the window manager
+// states them, in device pixels; empty until it has.
+QList<int> frameExtents(const QWidget& window) {
+    const QString text = xprop(window, "_NET_FRAME_EXTENTS");
+    if (!text.contains(QLatin1Char('='))) {
+        return {};
+    }
+    QList<int> extents;
+    for (const QString& number : text.section(QLatin1Char('='), 1).split(QLatin1Char(','))) {
+        extents << number.trimmed().toInt();
+    }
+    return extents.size() == 4 ? extents : QList<int>{};
+}
+
+// Whether the outer frame, the window manager's `extents` included, stands
+// within a device pixel of the screen's centre; `offCentre` gets twice the
+// distance (so that odd sizes need no rounding) and `outer` the frame.
+bool outerFrameCentred(const QWidget& window, const QList<int>& extents, QPoint& offCentre,
+                       QRect& outer) {
+    const QSize screen = rootSize();
+    const QRect client = clientOnScreen(window);
+    outer = client.adjusted(-extents[0], -extents[2], extents[1], extents[3]);
+    offCentre = QPoint(2 * outer.x() + outer.width() - screen.width(),
+                       2 * outer.y() + outer.height() - screen.height());
+    return std::abs(offCentre.x()) <= 2 && std::abs(offCentre.y()) <= 2;
+}
+
+// The size in device pixels, as the window manager reads it.
+QSize devicePixels(const QWidget& window, QSize size) {
+    return (QSizeF(size) * window.devicePixelRatioF()).toSize();
+}
+
 // The least and greatest size a window asks for, and what the window manager
 // then lets the user do with it.
 void checkFixedSizeHints(const QWidget& window, QSize size) {
     const QString hints = xprop(window, "WM_NORMAL_HINTS");
+    size = devicePixels(window, size);
     const QString wanted = QStringLiteral("%1 by %2").arg(size.width()).arg(size.height());
     QVERIFY2(hints.contains(QStringLiteral("minimum size: ") + wanted), qPrintable(hints));
     QVERIFY2(hints.contains(QStringLiteral("maximum size: ") + wanted), qPrintable(hints));
@@ -69,29 +135,40 @@ void TestForm1X11::initTestCase() {
     installFontSubstitutions();
 }
 
+// The outer frame, the window manager's decoration included, is centred
+// once the manager has framed it and said how large its frame is, which
+// some managers do only after the first expose: within a device pixel of
+// the screen's centre, at every scale (measured in the X server's pixels,
+// doubled here so that odd sizes need no rounding).
 void TestForm1X11::centredOnTheScreen() {
     Form1 form;
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    const QRect screen = form.screen()->geometry();
-    // The outer frame, the window manager's decoration included, is centred
-    // once the manager has framed it: within a pixel of the screen's centre
-    // (doubled here, so that odd sizes need no rounding).
-    const auto offCentre = [&] {
-        const QRect outer = form.frameGeometry();
-        return QPoint(2 * outer.x() + outer.width() - (2 * screen.x() + screen.width()),
-                      2 * outer.y() + outer.height() - (2 * screen.y() + screen.height()));
-    };
-    QTRY_VERIFY2(std::abs(offCentre().x()) <= 2 && std::abs(offCentre().y()) <= 2,
-                 qPrintable(QStringLiteral("outer %1,%2 %3x%4, twice off the centre by %5,%6")
-                                .arg(form.frameGeometry().x())
-                                .arg(form.frameGeometry().y())
-                                .arg(form.frameGeometry().width())
-                                .arg(form.frameGeometry().height())
-                                .arg(offCentre().x())
-                                .arg(offCentre().y())));
-    // The frame really is there: the outer rectangle is larger than the client.
-    QVERIFY(form.frameGeometry().height() > form.height());
+    QList<int> extents;
+    QTRY_VERIFY((extents = frameExtents(form)).size() == 4);
+    // The frame really is there: it is higher than the client.
+    QVERIFY(extents[2] + extents[3] > 0);
+    const QSize screen = rootSize();
+    QPoint offCentre;
+    QRect outer;
+    const auto centred = [&] { return outerFrameCentred(form, extents, offCentre, outer); };
+    QTRY_VERIFY2(centred(), qPrintable(QStringLiteral("%1 (%2): outer %3,%4 %5x%6 on %7x%8, twice "
+                                                      "off the centre by %9,%10")
+                                           .arg(qEnvironmentVariable("KARAMERIO_WM"))
+                                           .arg(form.devicePixelRatioF())
+                                           .arg(outer.x())
+                                           .arg(outer.y())
+                                           .arg(outer.width())
+                                           .arg(outer.height())
+                                           .arg(screen.width())
+                                           .arg(screen.height())
+                                           .arg(offCentre.x())
+                                           .arg(offCentre.y())));
+    // And it stays there.
+    QTest::qWait(300);
+    QVERIFY2(centred(), qPrintable(QStringLiteral("moved off the centre, by %1,%2")
+                                       .arg(offCentre.x())
+                                       .arg(offCentre.y())));
 }
 
 void TestForm1X11::fixedSizeHints() {
@@ -137,10 +214,10 @@ void TestForm1X11::sizeSnapsBackOnTheNextTick() {
     form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     form.resize(700, 300);
     QTRY_COMPARE(form.size(), QSize(700, 300));
-    QVERIFY(form.machine().resizePending == 1);
+    QVERIFY(form.machine().resizePending);
     form.Timer1_Timer();
     QTRY_COMPARE(form.size(), fixedSize(form));
-    QCOMPARE(form.machine().resizePending, 0);
+    QVERIFY(!form.machine().resizePending);
     QTRY_COMPARE(form.pos(), position);
     QCOMPARE(form.windowTitle(), QStringLiteral("カラメリオ"));
     // The hints are back as well.
@@ -153,29 +230,70 @@ void TestForm1X11::maximisedWindowReturnsToItsSize() {
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     form.showMaximized();
-    QTRY_VERIFY(form.machine().resizePending == 1);
+    QTRY_VERIFY(form.machine().resizePending);
     QTest::qWait(100);
     form.Timer1_Timer();
     QTRY_VERIFY(!form.isMaximized());
     QTRY_COMPARE(form.size(), fixedSize(form));
 }
 
+void TestForm1X11::maximisedWindowReturnsToWhereItWas_data() {
+    QTest::addColumn<bool>("movedFirst");
+    QTest::addColumn<bool>("maximised");
+    QTest::newRow("maximised where it stands") << false << true;
+    // Some window managers (fluxbox) move the window to the screen's edge
+    // and stretch it before they say that they maximised it, if they do.
+    QTest::newRow("moved to the edge on the way") << true << true;
+    QTest::newRow("moved to the edge and stretched") << true << false;
+}
+
 void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
+    QFETCH(bool, movedFirst);
+    QFETCH(bool, maximised);
     Form1 form;
     form.timer1().setEnabled(false);
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
-    form.move(300, 200);
-    QTRY_COMPARE(form.pos(), QPoint(300, 200));
+    QList<int> extents;
+    QTRY_VERIFY((extents = frameExtents(form)).size() == 4);
+    // Once the program has centred the framed window (a move before that is
+    // one a person cannot make), moved elsewhere, as by a person (here
+    // another program: a pager).
+    QPoint offCentre;
+    QRect outer;
+    QTRY_VERIFY(outerFrameCentred(form, extents, offCentre, outer));
+    const QRect centred = clientOnScreen(form);
+    run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(form.winId()),
+                                    QStringLiteral("300"), QStringLiteral("200")});
+    // Where the client stands then, in the X server's pixels, once the
+    // program has seen the move too.
+    QRect before;
+    QTRY_VERIFY2((before = clientOnScreen(form)) != centred &&
+                     before.topLeft() == form.geometry().topLeft() * form.devicePixelRatioF(),
+                 qPrintable(QStringLiteral("on the screen at %1,%2, for the program at %3,%4")
+                                .arg(before.x())
+                                .arg(before.y())
+                                .arg(form.geometry().x())
+                                .arg(form.geometry().y())));
+    // Held for a while, as by a person who moved it and then maximised it.
+    QTest::qWait(1000);
     // A maximise forced on the window, past its hints.
     form.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
-    form.showMaximized();
-    QTRY_VERIFY(form.isMaximized());
+    if (movedFirst) {
+        form.move(form.x(), 0);
+    }
+    if (maximised) {
+        form.showMaximized();
+        QTRY_VERIFY(form.isMaximized());
+    } else {
+        form.setMinimumSize(0, 0);
+        form.resize(fixedSize(form).width(), 500);
+    }
     QTRY_VERIFY(form.size() != fixedSize(form));
     form.Timer1_Timer();
     QTRY_VERIFY(!form.isMaximized());
     QTRY_COMPARE(form.size(), fixedSize(form));
-    QTRY_COMPARE(form.pos(), QPoint(300, 200));
+    QTRY_COMPARE(clientOnScreen(form), before);
 }
 
 void TestForm1X11::minimisingShortensTheCaptionForGood() {

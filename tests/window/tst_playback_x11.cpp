@@ -32,10 +32,12 @@ public:
                 ++schedules;
             }
             ++played;
+            ++wakeUpFrames;
             lastFrameAt = FrameTimer::now();
         });
-        connect(&timer, &FrameTimer::framesPlayed, this, [this](int frames) {
-            wakeUps.push_back(frames);
+        connect(&timer, &FrameTimer::framesPlayed, this, [this] {
+            wakeUps.push_back(wakeUpFrames);
+            wakeUpFrames = 0;
             // The frames due by the wake-up's last frame on the schedule's own
             // clock, against the frames played by then. (Taken at the frame,
             // not here: the window paints in between, which a loaded machine
@@ -48,6 +50,7 @@ public:
         start = Nanoseconds(-1);
         played = 0;
         schedules = 0;
+        wakeUpFrames = 0;
         wakeUps.clear();
         behind.clear();
     }
@@ -55,6 +58,7 @@ public:
     Nanoseconds lastFrameAt{0};
     std::int64_t played = 0;
     int schedules = 0;
+    int wakeUpFrames = 0; // frames of the wake-up under way
     std::vector<int> wakeUps;
     std::vector<std::int64_t> behind;
 

@@ -2,6 +2,9 @@
 
 // Shared by the main window's tests: reading what the window shows.
 
+#include <algorithm>
+#include <cmath>
+
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -41,6 +44,50 @@ inline QString drumInPicture(const QImage& face, Drum drum) {
     return text;
 }
 
+// How far a point lies from a stroke's middle line, in pixels.
+inline double distanceFromStroke(QPointF p, Drum drum, int segment) {
+    const StrokeEnds& e = kStrokeTwips[static_cast<int>(drum)][segment];
+    const QPointF a = QPointF(pointFromTwips(e.x1, e.y1));
+    const QPointF b = QPointF(pointFromTwips(e.x2, e.y2));
+    const QPointF ab = b - a;
+    const double t =
+        std::clamp(QPointF::dotProduct(p - a, ab) / QPointF::dotProduct(ab, ab), 0.0, 1.0);
+    const QPointF nearest = a + t * ab;
+    return std::hypot(p.x() - nearest.x(), p.y() - nearest.y());
+}
+
+// Device pixels beside a drum's strokes where the face picture's painted
+// eight shows between them: whatever the strokes show, lit or dark, they
+// cover it. The eight is the picture's colour under a stroke's middle;
+// "beside" is within a pixel of a stroke's edge (the decimal point further
+// off is the picture's own).
+inline int eightShowingThrough(Form1& window, const QImage& picture, Drum drum) {
+    const QPixmap grabbed = window.face()->grab();
+    const qreal scale = grabbed.devicePixelRatio();
+    const QImage face = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb eight = picture.convertToFormat(QImage::Format_RGB32).pixel(strokeMiddle(drum, 0));
+    QRect area;
+    for (int segment = 0; segment < kSegmentCount; ++segment) {
+        area |= FaceView::strokeRect(drum, segment);
+    }
+    int showing = 0;
+    for (int y = qFloor(area.top() * scale); y < qCeil((area.bottom() + 1) * scale); ++y) {
+        for (int x = qFloor(area.left() * scale); x < qCeil((area.right() + 1) * scale); ++x) {
+            if (face.pixel(x, y) != eight) {
+                continue;
+            }
+            const QPointF p((x + 0.5) / scale - 0.5, (y + 0.5) / scale - 0.5);
+            for (int segment = 0; segment < kSegmentCount; ++segment) {
+                if (distanceFromStroke(p, drum, segment) <= kStrokeWidthPx / 2.0 + 1) {
+                    ++showing;
+                    break;
+                }
+            }
+        }
+    }
+    return showing;
+}
+
 inline QImage grabFace(Form1& window) {
     return window.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -68,7 +115,7 @@ inline void queueFrame(Form1& window, int left, int middle, int right, int effec
     MachineState& state = window.machine().state;
     state.frameCount = 900;
     state.playIndex = 500;
-    state.scriptFinished = 0;
+    state.scriptFinished = false;
     FrameRow& row = state.frameScript[500];
     row[LeftDigit] = static_cast<std::int16_t>(left);
     row[MiddlePosition] = static_cast<std::int16_t>(middle);

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+#include "windows/common/fonts.h"
+
 namespace karamerio::chart {
 
 namespace {
@@ -14,20 +16,29 @@ const QLocale& numberLocale() {
     return locale;
 }
 
+const QChar kMinus(0x2212);
+
+QString withMinus(QString text) {
+    if (text.startsWith(QLatin1Char('-'))) {
+        text[0] = kMinus;
+    }
+    return text;
+}
+
+constexpr double kTickGap = 4;
+
 } // namespace
 
 QFont labelFont() {
-    QFont font = QFont();
-    font.setPointSizeF(9);
-    return font;
+    return regularFont(kGothic, 9);
 }
 
 QString groupedNumber(qint64 value) {
-    return numberLocale().toString(value);
+    return withMinus(numberLocale().toString(value));
 }
 
-QString groupedDecimal(double value) {
-    return numberLocale().toString(value, 'f', 1);
+QString groupedDecimal(double value, int decimals) {
+    return withMinus(numberLocale().toString(value, 'f', decimals));
 }
 
 QVector<double> niceTicks(double low, double high, int wanted) {
@@ -57,14 +68,121 @@ QVector<double> niceTicks(double low, double high, int wanted) {
     return ticks;
 }
 
+Axis niceAxis(double low, double high, int wanted) {
+    Axis axis;
+    axis.ticks = niceTicks(low, high, wanted);
+    axis.low = axis.ticks.front();
+    axis.high = axis.ticks.back();
+    if (!(axis.high > axis.low)) {
+        axis.high = axis.low + 1;
+    }
+    return axis;
+}
+
+QRectF plotArea(const QSize& size, const QFont& font, const QString& widestNumber) {
+    const QFontMetricsF metrics(font);
+    const double left = metrics.horizontalAdvance(widestNumber) + 2 * kTickGap;
+    const double top = metrics.height() + 8;
+    const double bottom = 2 * metrics.height() + 8;
+    return QRectF(left, top, std::max(10.0, size.width() - left - 12),
+                  std::max(10.0, size.height() - top - bottom));
+}
+
+void drawHorizontalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
+                        const Position& yOf) {
+    const QFontMetricsF metrics(painter.font());
+    for (const double tick : ticks) {
+        const double y = yOf(tick);
+        if (y < plot.top() - 0.5 || y > plot.bottom() + 0.5) {
+            continue;
+        }
+        painter.setPen(kGrid);
+        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
+        painter.setPen(kText);
+        painter.drawText(
+            QRectF(0, y - metrics.height() / 2, plot.left() - kTickGap, metrics.height()),
+            Qt::AlignRight | Qt::AlignVCenter, groupedNumber(std::llround(tick)));
+    }
+}
+
+void drawVerticalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
+                      const Position& xOf, const QColor& colour, bool labelled) {
+    const QFontMetricsF metrics(painter.font());
+    double lastRight = -1e9;
+    for (const double tick : ticks) {
+        const double x = xOf(tick);
+        if (x < plot.left() - 0.5 || x > plot.right() + 0.5) {
+            continue;
+        }
+        painter.setPen(colour);
+        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
+        painter.setPen(kFrame);
+        painter.drawLine(QPointF(x, plot.bottom()), QPointF(x, plot.bottom() + kTickGap - 1));
+        if (!labelled) {
+            continue;
+        }
+        const QString text = groupedNumber(std::llround(tick));
+        const double w = metrics.horizontalAdvance(text);
+        if (x - w / 2 < lastRight + kTickGap) {
+            continue; // no room beside the number before it
+        }
+        lastRight = x + w / 2;
+        painter.setPen(kText);
+        painter.drawText(QRectF(x - w / 2 - 1, plot.bottom() + kTickGap, w + 2, metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, text);
+    }
+}
+
 void drawAxisTitles(QPainter& painter, const QRectF& plot, const QString& xTitle,
                     const QString& yTitle) {
     painter.setPen(kText);
     const QFontMetricsF metrics(painter.font());
     painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(xTitle),
-                             plot.bottom() + 2 * metrics.height() + 2),
+                             plot.bottom() + kTickGap + metrics.height() + metrics.ascent() + 2),
                      xTitle);
-    painter.drawText(QPointF(plot.left(), metrics.ascent() + 1), yTitle);
+    painter.drawText(QPointF(plot.left(), metrics.ascent() + 2), yTitle);
+}
+
+void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry>& entries) {
+    const QFontMetricsF metrics(painter.font());
+    constexpr double kSample = 16;
+    const double y = metrics.height() / 2 + 2;
+    double x = plot.right();
+    painter.save();
+    for (auto it = entries.crbegin(); it != entries.crend(); ++it) {
+        const double textWidth = metrics.horizontalAdvance(it->text);
+        x -= textWidth;
+        painter.setPen(kText);
+        painter.drawText(QPointF(x, metrics.ascent() + 2), it->text);
+        x -= kSample + 4;
+        const QRectF sample(x, y - 4, kSample, 8);
+        switch (it->mark) {
+        case Mark::Line:
+        case Mark::DashedLine:
+            painter.setPen(
+                QPen(it->colour, 1.5, it->mark == Mark::Line ? Qt::SolidLine : Qt::DashLine));
+            painter.drawLine(QPointF(sample.left(), y), QPointF(sample.right(), y));
+            break;
+        case Mark::Area:
+        case Mark::Bar:
+            painter.fillRect(sample, it->colour);
+            break;
+        case Mark::Tick:
+            painter.setPen(QPen(it->colour, 1));
+            painter.drawLine(QPointF(sample.center().x(), y - 4),
+                             QPointF(sample.center().x(), y + 3));
+            break;
+        case Mark::Dot:
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(it->colour);
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.drawEllipse(QPointF(sample.center().x(), y), 3, 3);
+            painter.setRenderHint(QPainter::Antialiasing, false);
+            break;
+        }
+        x -= 12;
+    }
+    painter.restore();
 }
 
 } // namespace karamerio::chart

@@ -2,21 +2,26 @@
 
 #include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QString>
 #include <QVector>
 
+#include <functional>
+
 class QPainter;
-class QRectF;
 
 namespace karamerio {
 
-// What the data window's two charts share: their colours, number texts and
-// the steps of their axes.
+// What the data window's two charts share: their colours, their lettering,
+// number texts, the plot's margins, the axes' steps and how grids, axis
+// titles and legends are drawn.
 namespace chart {
 
 inline constexpr QColor kBackground{255, 255, 255};
 inline constexpr QColor kFrame{96, 96, 96};
-inline constexpr QColor kGrid{224, 224, 224};
+// Not a grey, so that no edge of black lettering on white is taken for it.
+inline constexpr QColor kGrid{220, 224, 232};
+inline constexpr QColor kMinorGrid{238, 241, 246};
 inline constexpr QColor kText{0, 0, 0};
 inline constexpr QColor kBalance{0, 0, 200};
 inline constexpr QColor kJackpot{220, 0, 0};
@@ -26,23 +31,57 @@ inline constexpr QColor kBar{120, 150, 210};
 inline constexpr QColor kGeometric{160, 0, 0};
 inline constexpr QColor kOpenDrought{230, 120, 0};
 
-// The charts' lettering; its size keeps the axes readable at any scale.
+// The window's one face (the IPA proportional gothic, for kana and digits
+// alike) at the charts' size.
 QFont labelFont();
 
-// An integer with its thousands grouped: "-12,345".
+// An integer with its thousands grouped and a true minus sign: "−12,345".
 QString groupedNumber(qint64 value);
-// A real with one decimal and grouped thousands: "1,234.5".
-QString groupedDecimal(double value);
+// A real with `decimals` decimals, grouped, with a true minus sign.
+QString groupedDecimal(double value, int decimals = 1);
 
-// Round tick values (1, 2 or 5 times a power of ten apart) covering
-// [low, high] with about `wanted` steps; the first is at or below low, the
-// last at or above high.
+// Round tick values (1, 2 or 5 times a power of ten apart, at least one
+// apart) covering [low, high] with about `wanted` steps; the first is at or
+// below low, the last at or above high.
 QVector<double> niceTicks(double low, double high, int wanted);
 
-// The axis titles: the x title under the plot at its right, the y title on
-// the top line over the plot's left edge.
+// A linear axis whose range is final: widened to its outer ticks, so that
+// every tick lies inside it.
+struct Axis {
+    double low = 0;
+    double high = 1;
+    QVector<double> ticks;
+};
+Axis niceAxis(double low, double high, int wanted);
+
+// The plot inside a chart of `size`: room on the left for the widest
+// number, a strip of `topStrip` pixels above for the title and the legend,
+// two lines below for the x numbers and title.
+QRectF plotArea(const QSize& size, const QFont& font, const QString& widestNumber);
+
+// Grid lines and numbers: horizontal lines at `ticks` (y from `yOf`) with
+// their numbers left of the plot, vertical ones (x from `xOf`) with their
+// numbers under it. A tick outside the plot is not drawn.
+using Position = std::function<double(double)>;
+void drawHorizontalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
+                        const Position& yOf);
+void drawVerticalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
+                      const Position& xOf, const QColor& colour = kGrid, bool labelled = true);
+
+// The x title under the plot at its right, the y title on the top line over
+// the plot's left edge.
 void drawAxisTitles(QPainter& painter, const QRectF& plot, const QString& xTitle,
                     const QString& yTitle);
+
+// A legend on the top line, ending at the plot's right edge: a sample of
+// each entry's mark, then its text.
+enum class Mark { Line, DashedLine, Area, Dot, Tick, Bar };
+struct LegendEntry {
+    Mark mark;
+    QColor colour;
+    QString text;
+};
+void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry>& entries);
 
 } // namespace chart
 

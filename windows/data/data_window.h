@@ -1,13 +1,11 @@
 #pragma once
 
-#include <QElapsedTimer>
 #include <QMainWindow>
+#include <QVector>
 
-#include <array>
 #include <cstdint>
 
-#include "windows/data/statistics_text.h"
-
+class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -25,7 +23,8 @@ struct MachineSettings;
 // own, so that a screen reader meets it as a window (frame) of the program.
 //
 // It reads the run's record and the settings in force and never changes
-// them: pause and reset are asked of the machine's owner by signal, which
+// them: pause, reset, help and quitting are asked of the machine's owner by
+// signal (also from the main window's keys: Pause, F1, Ctrl+Q), which
 // answers with setPaused() and refresh(). While it is hidden or minimised it
 // does no work at all; while shown it redraws at most ten times a second.
 class DataWindow : public QMainWindow {
@@ -39,18 +38,34 @@ public:
 
     void setPaused(bool paused);
     bool isPaused() const { return paused_; }
+    // The frame interval the machine plays at, for its pace.
+    void setFrameInterval(int milliseconds);
     // Reads the record again and repaints the charts now.
     void refresh();
     // The slump graph as a PNG file; false when it could not be written.
     bool saveGraph(const QString& path) const;
+    // The balance record as CSV, one row a bucket; false when it could not
+    // be written.
+    bool exportCsv(const QString& path) const;
+    // Whether 記録を保存 is offered: only a run of the program's own
+    // generator can be kept.
+    void setRunSaving(bool possible);
+    // Moves and sizes the window beside `main` on its screen (see
+    // placeBeside()).
+    void placeBeside(const QWidget& main);
 
     SlumpGraph* slumpGraph() const { return graph_; }
     DroughtChart* droughtChart() const { return chart_; }
+    // The statistics as a screen reader reads them, "label: value".
     QStringList statisticsTexts() const;
 
 Q_SIGNALS:
     void pauseToggled();
     void resetRequested();
+    // 記録を保存 chose where the run goes; the machine's owner writes it.
+    void saveRunRequested(const QString& path);
+    void helpRequested();
+    void quitRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -58,26 +73,25 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    void createStatistics(QWidget* central, QGridLayout* grid);
+    void createShortcuts();
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
-    double gamesPerHour();
+    void chooseAndSaveRun();
+    void chooseAndExportCsv();
 
     const RunStatistics& statistics_;
     const MachineSettings& settings_;
     SlumpGraph* graph_ = nullptr;
     DroughtChart* chart_ = nullptr;
-    std::array<QLabel*, kStatisticsLineCount> lines_{};
+    QVector<QLabel*> labels_;
+    QVector<QLabel*> values_;
     QPushButton* pauseButton_ = nullptr;
+    QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
     bool paused_ = false;
-
-    // The pace: games counted against a monotonic clock, over the last few
-    // seconds of refreshes.
-    QElapsedTimer clock_;
-    std::int64_t paceGames_ = -1;
-    qint64 paceStart_ = 0;
-    double gamesPerHour_ = -1;
+    int frameInterval_ = 1;
     std::int64_t shownGames_ = -1;
 };
 

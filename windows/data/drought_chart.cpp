@@ -10,6 +10,14 @@
 
 namespace karamerio {
 
+namespace {
+
+int denominatorOf(const MachineSettings& settings) {
+    return std::max(1, static_cast<int>(settings.jackpotDenominator));
+}
+
+} // namespace
+
 DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSettings& settings,
                            QWidget* parent)
     : QWidget(parent), statistics_(statistics), settings_(settings) {
@@ -19,16 +27,15 @@ DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSetting
 }
 
 QRectF DroughtChart::plotRect() const {
-    const QFontMetricsF metrics(font());
-    const double left = metrics.horizontalAdvance(QStringLiteral("000,000")) + 8;
-    const double top = metrics.height() + 6;
-    const double bottom = 2 * metrics.height() + 8;
-    return QRectF(left, top, std::max(10.0, width() - left - 12),
-                  std::max(10.0, height() - top - bottom));
+    return chart::plotArea(size(), font(), QStringLiteral("000,000"));
+}
+
+double DroughtChart::shownHeight(std::size_t bin, double count) {
+    return count * DroughtHistogram::nominalLogWidth() / DroughtHistogram::logWidth(bin);
 }
 
 double DroughtChart::expectedCount(std::size_t bin) const {
-    const double p = 1.0 / std::max(1, static_cast<int>(settings_.jackpotDenominator));
+    const double p = 1.0 / denominatorOf(settings_);
     return static_cast<double>(statistics_.droughts().droughts()) *
            geometricShare(p, DroughtHistogram::lowerEdge(bin),
                           DroughtHistogram::lowerEdge(bin + 1));
@@ -38,25 +45,33 @@ DroughtChart::Range DroughtChart::range() const {
     const DroughtHistogram& h = statistics_.droughts();
     // Wide enough for the longest drought, the open one and the geometric
     // tail to eight times the mean.
-    std::size_t last =
-        DroughtHistogram::binOf(8 * std::max(1, static_cast<int>(settings_.jackpotDenominator)));
+    std::size_t last = DroughtHistogram::binOf(8 * denominatorOf(settings_));
     last = std::max(last, DroughtHistogram::binOf(std::max<std::int64_t>(1, h.longest())));
     last = std::max(last,
                     DroughtHistogram::binOf(std::max<std::int64_t>(1, statistics_.openDrought())));
     Range r;
+    r.plot = plotRect();
     r.bins = std::min(DroughtHistogram::kBinCount, last + 1);
     double most = 1;
     for (std::size_t b = 0; b < r.bins; ++b) {
-        most = std::max({most, static_cast<double>(h.count(b)), expectedCount(b)});
+        most = std::max({most, shownHeight(b, static_cast<double>(h.count(b))),
+                         shownHeight(b, expectedCount(b))});
     }
-    r.top = chart::niceTicks(0, most * 1.05, 4).back();
+    const chart::Axis axis = chart::niceAxis(0, most * 1.05, 4);
+    r.top = axis.high;
+    r.ticks = axis.ticks;
     return r;
 }
 
 double DroughtChart::xOf(double games, const Range& r) const {
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const double end = std::log(static_cast<double>(DroughtHistogram::lowerEdge(r.bins)));
     return plot.left() + plot.width() * std::log(std::max(1.0, games)) / end;
+}
+
+double DroughtChart::yOf(double height, const Range& r) const {
+    const QRectF& plot = r.plot;
+    return plot.bottom() - plot.height() * height / r.top;
 }
 
 QRectF DroughtChart::barRect(std::size_t bin, const Range& r) const {
@@ -64,11 +79,24 @@ QRectF DroughtChart::barRect(std::size_t bin, const Range& r) const {
     if (bin >= r.bins || count == 0) {
         return {};
     }
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const double left = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin)), r);
     const double right = xOf(static_cast<double>(DroughtHistogram::lowerEdge(bin + 1)), r);
-    const double height = plot.height() * static_cast<double>(count) / r.top;
-    return QRectF(left, plot.bottom() - height, right - left, height);
+    const double top = yOf(shownHeight(bin, static_cast<double>(count)), r);
+    return QRectF(left, top, right - left, plot.bottom() - top);
+}
+
+QPolygonF DroughtChart::lawCurve(const Range& r) const {
+    QPolygonF curve;
+    if (statistics_.droughts().droughts() == 0) {
+        return curve;
+    }
+    for (std::size_t b = 0; b < r.bins; ++b) {
+        const double lo = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);
+        const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);
+        curve << QPointF((lo + hi) / 2, yOf(shownHeight(b, expectedCount(b)), r));
+    }
+    return curve;
 }
 
 void DroughtChart::paintEvent(QPaintEvent*) {
@@ -76,34 +104,36 @@ void DroughtChart::paintEvent(QPaintEvent*) {
     paint(painter);
 }
 
+void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
+    const QRectF& plot = r.plot;
+    chart::drawHorizontalGrid(painter, plot, r.ticks, [&](double v) { return yOf(v, r); });
+    // Decades labelled, and 2 and 5 times them as minor ticks.
+    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
+    QVector<double> decades;
+    QVector<double> minor;
+    for (double decade = 1; decade <= end; decade *= 10) {
+        decades << decade;
+        minor << 2 * decade << 5 * decade;
+    }
+    const auto x = [&](double g) { return xOf(g, r); };
+    chart::drawVerticalGrid(painter, plot, minor, x, chart::kMinorGrid, plot.width() > 400);
+    chart::drawVerticalGrid(painter, plot, decades, x);
+    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"),
+                          QStringLiteral("回数（2^¼ 倍の幅あたり）"));
+    chart::drawLegend(painter, plot,
+                      {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
+                       {chart::Mark::Line, chart::kGeometric,
+                        QStringLiteral("設定 1/%1 の分布").arg(denominatorOf(settings_))},
+                       {chart::Mark::Line, chart::kOpenDrought, QStringLiteral("現在")}});
+}
+
 void DroughtChart::paint(QPainter& painter) const {
     const Range r = range();
-    const QRectF plot = plotRect();
+    const QRectF& plot = r.plot;
     const QFontMetricsF metrics(font());
     painter.fillRect(rect(), chart::kBackground);
     painter.setFont(font());
-
-    for (const double tick : chart::niceTicks(0, r.top, 4)) {
-        const double y = plot.bottom() - plot.height() * tick / r.top;
-        painter.setPen(chart::kGrid);
-        painter.drawLine(QPointF(plot.left(), y), QPointF(plot.right(), y));
-        painter.setPen(chart::kText);
-        painter.drawText(QRectF(0, y - metrics.height() / 2, plot.left() - 4, metrics.height()),
-                         Qt::AlignRight | Qt::AlignVCenter,
-                         chart::groupedNumber(static_cast<qint64>(tick)));
-    }
-    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
-    for (double decade = 1; decade <= end; decade *= 10) {
-        const double x = xOf(decade, r);
-        painter.setPen(chart::kGrid);
-        painter.drawLine(QPointF(x, plot.top()), QPointF(x, plot.bottom()));
-        painter.setPen(chart::kText);
-        painter.drawText(QRectF(x - 60, plot.bottom() + 2, 120, metrics.height()),
-                         Qt::AlignHCenter | Qt::AlignTop,
-                         chart::groupedNumber(static_cast<qint64>(decade)));
-    }
-    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム数、対数目盛）"),
-                          QStringLiteral("回数（線は設定どおりの幾何分布）"));
+    paintAxes(painter, r);
 
     painter.setPen(Qt::NoPen);
     painter.setBrush(chart::kBar);
@@ -114,20 +144,15 @@ void DroughtChart::paint(QPainter& painter) const {
         }
     }
 
-    if (statistics_.droughts().droughts() > 0) {
-        // Each bin's expected count at its middle on the log axis.
-        QPolygonF curve;
-        for (std::size_t b = 0; b < r.bins; ++b) {
-            const double lo = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);
-            const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);
-            curve << QPointF((lo + hi) / 2,
-                             plot.bottom() - plot.height() * expectedCount(b) / r.top);
-        }
-        painter.setPen(QPen(chart::kGeometric, 1.5));
+    const QPolygonF curve = lawCurve(r);
+    if (!curve.isEmpty()) {
+        painter.save();
+        painter.setClipRect(plot);
+        painter.setPen(QPen(chart::kGeometric, 2));
         painter.setBrush(Qt::NoBrush);
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.drawPolyline(curve);
-        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.restore();
     }
 
     const double open =
@@ -139,6 +164,14 @@ void DroughtChart::paint(QPainter& painter) const {
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(plot);
+}
+
+QString DroughtChart::summary() const {
+    const DroughtHistogram& h = statistics_.droughts();
+    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 の分布")
+        .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(h.longest()),
+             chart::groupedNumber(statistics_.openDrought()))
+        .arg(denominatorOf(settings_));
 }
 
 } // namespace karamerio

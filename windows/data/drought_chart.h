@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPolygonF>
 #include <QRectF>
 #include <QWidget>
 
@@ -11,9 +12,15 @@ class RunStatistics;
 struct MachineSettings;
 
 // The droughts against the odds: a bar a bin of the run's drought histogram
-// on a logarithmic axis of games, the geometric distribution of the jackpot
-// setting in force drawn over it as the count each bin should hold, and the
-// drought still open marked.
+// on a logarithmic axis of games, the geometric law of the jackpot setting in
+// force drawn over it as what each bin should hold, and the drought still
+// open marked.
+//
+// Bars and law are counts per quarter of a doubling: a bin's count divided
+// by its width on the axis in quarters of a doubling. The wide bins are a
+// quarter wide, so they show their counts; the one-game bins below 6 are
+// wider and show less than their counts, so that the area of every bar is
+// its count and the law's curve is smooth across the axis.
 class DroughtChart : public QWidget {
     Q_OBJECT
 public:
@@ -25,25 +32,35 @@ public:
     QRectF plotRect() const;
     // The x of a drought length.
     double xOf(double games) const { return xOf(games, range()); }
+    // The law's curve as drawn: a point a bin, at the bin's middle.
+    QPolygonF lawCurve() const { return lawCurve(range()); }
+    // A bin's count (or what the law expects of it) as the chart shows it.
+    static double shownHeight(std::size_t bin, double count);
 
     void paint(QPainter& painter) const;
+    QString summary() const;
 
-    QSize sizeHint() const override { return {640, 220}; }
-    QSize minimumSizeHint() const override { return {320, 140}; }
+    QSize sizeHint() const override { return {640, 200}; }
+    QSize minimumSizeHint() const override { return {320, 130}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
     struct Range {
+        QRectF plot;
         std::size_t bins = 1; // bins shown, from the first
-        double top = 1;       // the count at the top of the plot
+        double top = 1;       // the height at the top of the plot
+        QVector<double> ticks;
     };
     // What the plot shows, worked out once a paint: it sums the bins.
     Range range() const;
     QRectF barRect(std::size_t bin, const Range& range) const;
     double xOf(double games, const Range& range) const;
+    double yOf(double height, const Range& range) const;
+    QPolygonF lawCurve(const Range& range) const;
     double expectedCount(std::size_t bin) const;
+    void paintAxes(QPainter& painter, const Range& r) const;
 
     const RunStatistics& statistics_;
     const MachineSettings& settings_;

@@ -3,14 +3,19 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <vector>
+
+#include "core/statistics/balance_outlook.h"
+#include "windows/data/chart_axes.h"
+
 namespace karamerio {
 
 class RunStatistics;
 
-// The slump graph: the balance ("収支") over the games of the run, its zero
-// line, the jackpots as marks along the top of the plot, and what the
-// settings predict: the expected balance with a band of two standard
-// deviations of the jackpot count either side.
+// The slump graph: the balance ("収支", in 円) over the games of the run, its
+// zero line, the jackpots marked on the balance line, and what the settings
+// predict: the expected balance and the central 95 % range of the balance
+// from the exact law of the jackpot count.
 //
 // It draws from the run's bounded summary, one segment a bucket, so a
 // repaint costs the same after a hundred games as after a hundred million.
@@ -19,28 +24,41 @@ class SlumpGraph : public QWidget {
 public:
     explicit SlumpGraph(const RunStatistics& statistics, QWidget* parent = nullptr);
 
-    // Where game g with balance b lies, for the widget's present size.
+    // Where game g with balance b lies, for the widget's present size, and
+    // the ticks of both axes, all inside the plot.
     struct Scale {
         QRectF plot;
         double games = 1;
-        double low = 0;
-        double high = 1;
-        QPointF at(double game, double balance) const;
+        chart::Axis balance;
+        QVector<double> gameTicks;
+        QPointF at(double game, double value) const;
     };
     Scale scale() const;
-    // The height of the strip above the plot where the jackpots are marked.
-    static constexpr int kMarkHeight = 6;
+    // The expected balance and its range at whole games, as drawn.
+    const std::vector<BandPoint>& band() const;
+    // At most this many jackpots are drawn as dots on the line; beyond, as
+    // ticks along the top of the plot.
+    static constexpr int kMostDots = 120;
+    static constexpr double kDotRadius = 3;
 
     void paint(QPainter& painter) const;
+    // A summary for a screen reader: games, balance, its range, jackpots.
+    QString summary() const;
 
-    QSize sizeHint() const override { return {640, 300}; }
-    QSize minimumSizeHint() const override { return {320, 160}; }
+    QSize sizeHint() const override { return {640, 280}; }
+    QSize minimumSizeHint() const override { return {320, 150}; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintBand(QPainter& painter, const Scale& s) const;
+    void paintAxes(QPainter& painter, const Scale& s) const;
+    // Draws the balance and its jackpots; true when they are dots.
+    bool paintBalance(QPainter& painter, const Scale& s) const;
+
     const RunStatistics& statistics_;
+    mutable BalanceBand band_;
 };
 
 } // namespace karamerio

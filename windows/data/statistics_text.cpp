@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/statistics/balance_outlook.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
 
@@ -12,6 +13,8 @@ namespace {
 using chart::groupedDecimal;
 using chart::groupedNumber;
 
+constexpr double kMillisecondsAnHour = 3.6e6;
+
 QString odds(double x) {
     return std::isfinite(x) ? QStringLiteral("1/") + groupedDecimal(x) : QStringLiteral("1/—");
 }
@@ -21,12 +24,34 @@ QString percent(double share) {
                                 : QStringLiteral("—");
 }
 
+// A probability to two decimals of a percent, saying so where it rounds to
+// nothing or to certainty.
+QString chance(double p) {
+    if (p < 0.00005) {
+        return p <= 0 ? QStringLiteral("0 %") : QStringLiteral("0.01 % 未満");
+    }
+    if (p > 0.99995) {
+        return p >= 1 ? QStringLiteral("100 %") : QStringLiteral("99.99 % 超");
+    }
+    return groupedDecimal(100 * p, 2) + QStringLiteral(" %");
+}
+
+QString yen(double value) {
+    return groupedNumber(std::llround(value)) + QStringLiteral(" 円");
+}
+
 } // namespace
 
-QStringList statisticsLines(const RunStatistics& statistics, const MachineSettings& settings,
-                            double gamesPerHour, bool paused) {
+double gamesPerHour(const MachineSettings& settings, int frameMilliseconds) {
+    return kMillisecondsAnHour / (expectationOf(settings).frames * std::max(1, frameMilliseconds));
+}
+
+QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
+                                      const MachineSettings& settings, double perHour,
+                                      bool paused) {
     const std::int64_t games = statistics.games();
-    const ExpectedTotals expected = statistics.expectations().totals();
+    const ExpectationLedger& ledger = statistics.expectations();
+    const ExpectedTotals expected = ledger.totals();
     // Before the first game the expectation is the settings' own.
     const GameExpectation perGame = expectationOf(settings);
     const double expectedPayout = games > 0 ? expected.ballsPaid / expected.ballsBooked
@@ -36,33 +61,48 @@ QStringList statisticsLines(const RunStatistics& statistics, const MachineSettin
                                             static_cast<double>(statistics.ballsBooked())
                                       : NAN;
     const OddsInterval interval = observedOdds(games, statistics.jackpots());
-    const double expectedBalance = 2.5 * (expected.ballsPaid - expected.ballsBooked);
-    const double spread = 2 * 10000 * std::sqrt(expected.jackpotVariance);
 
-    QStringList lines;
-    lines << QStringLiteral("ゲーム数: %1").arg(groupedNumber(games));
-    lines << QStringLiteral("当たり: %1 回、実測 %2（95 % 区間 %3～%4）、設定 1/%5")
-                 .arg(groupedNumber(statistics.jackpots()), odds(interval.observed),
-                      odds(interval.low), odds(interval.high),
-                      QString::number(settings.jackpotDenominator));
-    lines << QStringLiteral("リーチ: %1 回、期待 %2 回")
-                 .arg(groupedNumber(statistics.reaches()), groupedDecimal(expected.reaches));
-    lines << QStringLiteral("出玉率: 実測 %1、期待 %2")
-                 .arg(percent(observedPayout), percent(expectedPayout));
-    lines << QStringLiteral("収支: %1、期待 %2 ± %3")
-                 .arg(groupedNumber(statistics.balance()),
-                      groupedNumber(static_cast<qint64>(std::llround(expectedBalance))),
-                      groupedNumber(static_cast<qint64>(std::llround(spread))));
+    const std::vector<JackpotStretch> stretches = ledger.jackpotStretches(games);
+    const JackpotLaw law(stretches);
+    const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
+    const BalanceOutlook outlook = outlookOf(law, booked);
+    const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
     const std::int64_t longest =
         std::max(statistics.droughts().longest(), statistics.openDrought());
-    lines << QStringLiteral("最長はまり: %1 ゲーム（現在 %2 ゲーム）")
-                 .arg(groupedNumber(longest), groupedNumber(statistics.openDrought()));
-    lines << (paused ? QStringLiteral("速さ: 一時停止中")
-              : gamesPerHour < 0
-                  ? QStringLiteral("速さ: 測定中")
-                  : QStringLiteral("速さ: 1 時間に %1 ゲーム")
-                        .arg(groupedNumber(static_cast<qint64>(std::llround(gamesPerHour)))));
-    return lines;
+
+    QVector<StatisticsRow> rows;
+    rows.push_back({QStringLiteral("ゲーム数"), groupedNumber(games) + QStringLiteral(" ゲーム")});
+    rows.push_back({QStringLiteral("当たり"),
+                    QStringLiteral("%1 回（実測 %2、設定 1/%3）")
+                        .arg(groupedNumber(statistics.jackpots()), odds(interval.observed),
+                             QString::number(settings.jackpotDenominator))});
+    rows.push_back({QStringLiteral("当たりの 95 % 区間"),
+                    QStringLiteral("%1～%2").arg(odds(interval.low), odds(interval.high))});
+    rows.push_back({QStringLiteral("リーチ"), QStringLiteral("%1 回（期待 %2 回）")
+                                                  .arg(groupedNumber(statistics.reaches()),
+                                                       groupedDecimal(expected.reaches))});
+    rows.push_back(
+        {QStringLiteral("出玉率"),
+         QStringLiteral("%1（期待 %2）").arg(percent(observedPayout), percent(expectedPayout))});
+    rows.push_back({QStringLiteral("収支"), yen(static_cast<double>(statistics.balance()))});
+    rows.push_back({QStringLiteral("収支の期待値"), yen(outlook.mean)});
+    rows.push_back(
+        {QStringLiteral("収支の 95 % の範囲"),
+         QStringLiteral("%1～%2 円%3")
+             .arg(groupedNumber(outlook.low), groupedNumber(outlook.high), approximate)});
+    rows.push_back({QStringLiteral("プラス収支の確率"), chance(outlook.chanceAhead) + approximate});
+    rows.push_back({QStringLiteral("この収支以上の確率"),
+                    chance(law.atLeast(statistics.jackpots())) + approximate});
+    rows.push_back({QStringLiteral("最長はまり"),
+                    QStringLiteral("%1 ゲーム（現在 %2 ゲーム）")
+                        .arg(groupedNumber(longest), groupedNumber(statistics.openDrought()))});
+    rows.push_back({QStringLiteral("このはまり以上の確率"),
+                    games > 0 ? chance(droughtChance(stretches, longest)) : QStringLiteral("—")});
+    rows.push_back(
+        {QStringLiteral("速さ"),
+         paused ? QStringLiteral("一時停止中")
+                : QStringLiteral("1 時間に %1 ゲーム").arg(groupedNumber(std::llround(perHour)))});
+    return rows;
 }
 
 } // namespace karamerio

@@ -1,20 +1,34 @@
 #pragma once
 
-#include <QStringList>
+#include <QString>
+#include <QVector>
 
 namespace karamerio {
 
 class RunStatistics;
 struct MachineSettings;
 
-// The statistics of a run as lines of text, the same for the eye and for a
-// screen reader: games, jackpots and the observed odds with a 95 % interval
-// beside the set odds, reaches against their expectation, the payout rate
-// observed and expected, the balance against its expectation, the longest
-// and the open drought, and the pace. `gamesPerHour` is negative while the
-// pace is unknown; `paused` says the machine stands still.
-inline constexpr int kStatisticsLineCount = 7;
-QStringList statisticsLines(const RunStatistics& statistics, const MachineSettings& settings,
-                            double gamesPerHour, bool paused);
+// One line of the statistics: a label and its value, shown in two columns
+// and read by a screen reader as "label: value".
+struct StatisticsRow {
+    QString label;
+    QString value;
+    QString spoken() const { return label + QStringLiteral(": ") + value; }
+};
+
+// The statistics of a run: games; jackpots and the observed odds with a
+// 95 % interval beside the set odds; reaches against their expectation; the
+// payout rate observed and expected; the balance, its expectation and
+// central 95 % range from the exact law, the chance of being ahead after as
+// many games and of doing at least this well; the longest drought and the
+// chance of one at least that long in as many games; and the pace.
+// `gamesPerHour` is the machine's pace; `paused` says it stands still.
+QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
+                                      const MachineSettings& settings, double gamesPerHour,
+                                      bool paused);
+
+// The machine's pace: an hour over the mean length of a game under the
+// settings, played at `frameMilliseconds` a frame.
+double gamesPerHour(const MachineSettings& settings, int frameMilliseconds);
 
 } // namespace karamerio

@@ -1,18 +1,99 @@
 #include "windows/main/face_view.h"
 
+#include <QBitmap>
+#include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QTimer>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
 #include <optional>
 
+#include "windows/common/twips.h"
 #include "windows/main/frame_timer.h"
+#include "windows/main/stroke_geometry.h"
 
 namespace karamerio {
 
 namespace {
+
+QLine strokeLine(Drum drum, int segment) {
+    const StrokeEnds& ends = kStrokeTwips[static_cast<int>(drum)][segment];
+    return QLine(pointFromTwips(ends.x1, ends.y1), pointFromTwips(ends.x2, ends.y2));
+}
+
+// 0x00BBGGRR, as the machine's colour table holds them.
+QColor fromBgr(std::uint32_t colour) {
+    return QColor(static_cast<int>(colour & 0xFF), static_cast<int>((colour >> 8) & 0xFF),
+                  static_cast<int>((colour >> 16) & 0xFF));
+}
+
+QPen strokePen() {
+    QPen pen;
+    pen.setWidth(kStrokeWidthPx);
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setStyle(Qt::SolidLine);
+    return pen;
+}
+
+// The pixels a stroke covers, drawn once as a line at the layout's own scale,
+// relative to its strokeRect. The face picture is painted at that scale and
+// repeated pixel for pixel at a higher one, and so is this mask: a line
+// drawn at twice the scale steps on other rows, and slivers of the eight
+// painted under the strokes would show beside it.
+const QBitmap& strokeFootprint(Drum drum, int segment) {
+    static const auto footprints = [] {
+        std::array<std::array<QBitmap, kSegmentCount>, kDrumCount> masks;
+        for (int d = 0; d < kDrumCount; ++d) {
+            for (int s = 0; s < kSegmentCount; ++s) {
+                const QRect rect = FaceView::strokeRect(static_cast<Drum>(d), s);
+                QImage image(rect.size(), QImage::Format_ARGB32_Premultiplied);
+                image.fill(Qt::transparent);
+                QPainter painter(&image);
+                painter.setRenderHint(QPainter::Antialiasing, false);
+                QPen pen = strokePen();
+                pen.setColor(Qt::black);
+                painter.setPen(pen);
+                painter.drawLine(strokeLine(static_cast<Drum>(d), s).translated(-rect.topLeft()));
+                painter.end();
+                masks[d][s] = QBitmap::fromImage(image.createAlphaMask());
+            }
+        }
+        return masks;
+    }();
+    return footprints[static_cast<int>(drum)][segment];
+}
+
+// What a drum shows, read from its strokes' colours: a digit, the H or F of
+// the strip, or "?" between two glyphs.
+QString shownGlyph(const DrumDisplay& display, const DrumTables& tables, int drum) {
+    for (int position = 0; position < kStripLength; ++position) {
+        bool matches = true;
+        for (int segment = 0; segment < kSegmentCount && matches; ++segment) {
+            const auto colour = tables.glyphTable[segment][position];
+            matches = tables.colourTable[colour] == display.lineColour[drum][segment];
+        }
+        if (!matches) {
+            continue;
+        }
+        if (position == 4) {
+            return QStringLiteral("H");
+        }
+        if (position == 7) {
+            return QStringLiteral("F");
+        }
+        for (int digit = 0; digit <= 9; ++digit) {
+            const int red = digitToPosition(digit);
+            if (position == red || position == red + 1) {
+                return QString::number(digit);
+            }
+        }
+    }
+    return QStringLiteral("?");
+}
 
 // The area of the strokes of one drum whose bits are set in `strokes` (bit
 // k for segment k), kept once made: at a thousand frames a second joining
@@ -24,7 +105,7 @@ const QRegion& strokesArea(int drum, unsigned strokes) {
         area.emplace();
         for (int segment = 0; segment < kSegmentCount; ++segment) {
             if ((strokes & (1u << segment)) != 0) {
-                *area += StrokePictures::area(static_cast<Drum>(drum), segment);
+                *area += FaceView::strokeRect(static_cast<Drum>(drum), segment);
             }
         }
     }
@@ -42,7 +123,8 @@ FaceView::FaceView(const DrumDisplay& display, const QPixmap& normalFace,
     // screen frame later, with whatever else changed meanwhile.
     repaintTimer_ = new QTimer(this);
     repaintTimer_->setSingleShot(true);
-    repaintTimer_->setInterval(16);
+    repaintTimer_->setInterval(
+        std::chrono::duration_cast<std::chrono::milliseconds>(kFallbackScreenPeriod));
     connect(repaintTimer_, &QTimer::timeout, this, &FaceView::flushRepaint);
 }
 
@@ -54,7 +136,9 @@ void FaceView::paintAfterFramesOf(const FrameTimer& timer) {
 }
 
 QRect FaceView::strokeRect(Drum drum, int segment) {
-    return StrokePictures::area(drum, segment);
+    const QLine line = strokeLine(drum, segment);
+    const int margin = kStrokeWidthPx / 2 + 1;
+    return QRect(line.p1(), line.p2()).normalized().adjusted(-margin, -margin, margin, margin);
 }
 
 void FaceView::paintEvent(QPaintEvent* event) {
@@ -82,7 +166,31 @@ void FaceView::paintEvent(QPaintEvent* event) {
         }
     }
 
-    strokes_.draw(painter, event->region(), display_);
+    QPen pen = strokePen();
+    for (int drum = 0; drum < kDrumCount; ++drum) {
+        for (int segment = 0; segment < kSegmentCount; ++segment) {
+            const QRect rect = strokeRect(static_cast<Drum>(drum), segment);
+            if (!event->region().intersects(rect)) {
+                continue;
+            }
+            // A bitmap is drawn in the pen's colour where its bits are set.
+            pen.setColor(fromBgr(display_.lineColour[drum][segment]));
+            painter.setPen(pen);
+            painter.drawPixmap(rect.topLeft(), strokeFootprint(static_cast<Drum>(drum), segment));
+        }
+    }
+}
+
+void FaceView::describeStandingDigits(const DrumTables& tables, bool jackpot) {
+    QString text = QStringLiteral("左 %1 中 %2 右 %3")
+                       .arg(shownGlyph(display_, tables, 0), shownGlyph(display_, tables, 1),
+                            shownGlyph(display_, tables, 2));
+    if (jackpot) {
+        text += QStringLiteral(" 大当たり");
+    }
+    if (text != accessibleDescription()) {
+        setAccessibleDescription(text);
+    }
 }
 
 static_assert(kDrumCount * kSegmentCount <= 32, "one bit a stroke");

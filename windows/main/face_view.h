@@ -10,7 +10,6 @@
 #include <optional>
 
 #include "core/drums/drum_rendering.h"
-#include "windows/main/stroke_pictures.h"
 
 class QTimer;
 
@@ -43,6 +42,11 @@ public:
     // last repaint went out.
     QRegion pendingRepaint() const;
 
+    // Tells a screen reader what the drums stand on, as its description
+    // ("左 7 中 7 右 7 大当たり"): said once the drums have stopped, not on
+    // every frame of their spin. `jackpot` adds the jackpot.
+    void describeStandingDigits(const DrumTables& tables, bool jackpot);
+
     // DrumSurface
     void segmentChanged(Drum drum, int segment) override;
     void faceChanged() override;
@@ -60,7 +64,6 @@ private:
     const QPixmap& normalFace_;
     const QPixmap& jackpotFace_;
     const FrameTimer* frameTimer_ = nullptr;
-    StrokePictures strokes_;
 
     // Strokes change colour on every frame; the screen is repainted once a
     // wake-up of the frame timer (at most at its refresh rate), with

@@ -35,6 +35,8 @@ namespace {
 const QString kTitle = QStringLiteral("カラメリオ");
 // The caption a minimised window takes.
 const QString kShortCaption = QStringLiteral("カラメ");
+// The caption while the pause holds the machine (an addition in use).
+const QString kPausedTitle = QStringLiteral("カラメリオ（一時停止中）");
 
 // The client area below the menu bar, in twips. (The window's outer size is
 // the window manager's: its frame has whatever size the desktop gives it.)
@@ -63,6 +65,7 @@ QString fromUtf8(std::string_view text) {
 
 Form1::Form1(UniformSource* random, QWidget* parent)
     : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
+      generator_(dynamic_cast<MersenneUniform*>(random_)),
       statistics_(std::make_unique<RunStatistics>()) {
     createControls();
     createShortcuts();
@@ -89,6 +92,9 @@ void Form1::createControls() {
     Picture2.load(QStringLiteral(":/face_jackpot.png"));
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
+    // What a screen reader says of the drums; their digits are the
+    // description (see gamePublished).
+    face_->setAccessibleName(QStringLiteral("図柄"));
     face_->setFixedSize(clientSize());
     face_->setAutoFillBackground(true); // the window's grey
     setCentralWidget(face_);
@@ -157,7 +163,8 @@ void Form1::createMenu() {
 
 void Form1::createTimer1() {
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate() : 60;
+    const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
+                                                                      : kFallbackRefreshRate;
     // Enabled from the start with an interval of 1 ms; no tick can
     // run before the event loop does, so Form_Load always comes first.
     // Frames due faster than the screen shows them are played together, at
@@ -176,16 +183,16 @@ void Form1::Form_Load() {
     }
     machine_.drums.face = Face::Normal;
     loadMachine(machine_); // tables, colours, defaults, step table, counters
+    face_->describeStandingDigits(machine_.tables, false); // the red zeros
     geometry_->centreOnScreen();
 }
 
 void Form1::Timer1_Timer() {
-    const std::int64_t games = machine_.state.totalGames;
+    // A tick that composes a game adds its frames to the run's.
+    const bool composes = machine_.state.scriptFinished;
     runTick(machine_, *random_, MachineWindow{*this, *face_, *this});
-    if (machine_.state.totalGames != games) {
-        // The one thing the data window costs on the machine's path, open
-        // or not: an O(1) record of the game just composed.
-        statistics_->gameComposed(machine_.state, machine_.settings);
+    if (composes) {
+        frames_ += machine_.state.frameCount;
     }
 }
 
@@ -205,7 +212,7 @@ void Form1::changeEvent(QEvent* event) {
 }
 
 void Form1::Form_Resize() {
-    machine_.resizePending = 1;
+    machine_.resizePending = true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -259,6 +266,9 @@ void Form1::menu_env_Click() {
     // schedule from now.
     if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {
         Timer1->setInterval(machine_.settings.speedInterval);
+        if (data_) {
+            data_->setFrameInterval(Timer1->interval());
+        }
     }
 }
 
@@ -287,9 +297,16 @@ void Form1::menu_dat_Click() {
     }
     if (!data_) {
         data_ = std::make_unique<DataWindow>(*statistics_, machine_.settings);
+        data_->setWindowIcon(windowIcon());
         data_->setPaused(isPaused());
+        data_->setFrameInterval(Timer1->interval());
+        data_->placeBeside(*this);
         connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
+        data_->setRunSaving(generator_ != nullptr);
+        connect(data_.get(), &DataWindow::saveRunRequested, this, &Form1::saveRunTo);
+        connect(data_.get(), &DataWindow::helpRequested, menu_hlp, &QAction::trigger);
+        connect(data_.get(), &DataWindow::quitRequested, this, &Form1::menu_end_Click);
     }
     if (data_->isMinimized()) {
         data_->showNormal();
@@ -301,14 +318,19 @@ void Form1::menu_dat_Click() {
 
 void Form1::togglePause() {
     holdMachine(Paused, !isPaused());
+    // Once minimised the short caption stays, as always.
+    if (windowTitle() != kShortCaption) {
+        setWindowTitle(isPaused() ? kPausedTitle : kTitle);
+    }
     if (data_) {
         data_->setPaused(isPaused());
     }
 }
 
 void Form1::startFreshRun() {
-    karamerio::startFreshRun(machine_, *face_);
+    resetRun(machine_, *face_);
     statistics_->clear();
+    frames_ = 0; // the next tick composes, with no empty frame before it
     clearHistory();
     // The counters read as at start-up until the next game publishes them.
     for (QLabel* value : Label2) {
@@ -354,6 +376,14 @@ void Form1::setCounterText(Counter counter, std::string_view text) {
 
 void Form1::appendHistoryLine(const HistoryEntry& entry) {
     history_->append(entry);
+}
+
+// The one thing the data window costs on the machine's path, open or not:
+// an O(1) record of the game just published.
+void Form1::gamePublished(const PlayedGame& game) {
+    statistics_->record(game);
+    // Published once the game has been played out: the drums stand on it.
+    face_->describeStandingDigits(machine_.tables, game.jackpot);
 }
 
 // Where the window system never says that the window was minimised or

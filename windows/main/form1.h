@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "core/machine/machine.h"
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 class QAction;
 class QLabel;
@@ -15,6 +15,7 @@ class QLabel;
 namespace karamerio {
 
 class DataWindow;
+struct SavedRun;
 class FaceView;
 class RunStatistics;
 class CloseRequestFilter;
@@ -47,6 +48,17 @@ public:
     const RunStatistics& statistics() const { return *statistics_; }
     DataWindow* dataWindow() const { return data_.get(); }
     bool isPaused() const { return (holds_ & Paused) != 0; }
+
+    // The run as a file keeps it (form1_run.cpp): the machine, its
+    // generator, the counters and the history shown, the data window's
+    // record. Null when the machine draws from a source of the caller's
+    // (a test's), which cannot be kept.
+    std::unique_ptr<SavedRun> currentRun() const;
+    // Goes on with a kept run from the frame it stood on, in place of this one.
+    void resumeRun(const SavedRun& run);
+    // Saves the run into `path` as a run file; shows a message and goes on
+    // when it cannot be written. True when it was written.
+    bool saveRunTo(const QString& path);
 
     // The client area below the menu bar, in pixels.
     static QSize clientSize();
@@ -94,6 +106,7 @@ private:
     // CounterBoard
     void setCounterText(Counter counter, std::string_view text) override;
     void appendHistoryLine(const HistoryEntry& entry) override;
+    void gamePublished(const PlayedGame& game) override;
     // WindowShell
     bool isMinimised() const override;
     void showShortCaption() override;
@@ -101,6 +114,10 @@ private:
 
     MersenneUniform ownRandom_;
     UniformSource* random_;
+    MersenneUniform* generator_; // random_ when it is a Mersenne Twister, else null
+    // The ticks the composed games take to their end: the empty frame 0 of
+    // the first tick, then each game's frame count.
+    std::int64_t frames_ = 1;
     Machine machine_;
 
     QPixmap Picture1; // the normal face

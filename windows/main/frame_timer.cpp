@@ -123,15 +123,16 @@ void FrameTimer::onWakeUp() {
     const unsigned generation = generation_;
     delivering_ = true;
     int delivered = 0;
-    // A frame may disable or re-time the timer (a menu command); the rest of
-    // the old schedule's frames are dropped then.
+    // A slot of timeout() may disable or re-time the timer (menu commands
+    // come between wake-ups, never inside a frame); the rest of the old
+    // schedule's frames are dropped then.
     for (std::int64_t i = 0; i < wake.frames && enabled_ && generation == generation_; ++i) {
         Q_EMIT timeout();
         ++delivered;
     }
     delivering_ = false;
     if (delivered > 0) {
-        Q_EMIT framesPlayed(delivered);
+        Q_EMIT framesPlayed();
     }
     arm();
 }

@@ -47,8 +47,8 @@ public:
     static Nanoseconds now();
 
 Q_SIGNALS:
-    void timeout();                // one frame
-    void framesPlayed(int frames); // after the frames of a wake-up
+    void timeout();      // one frame
+    void framesPlayed(); // after the frames of a wake-up
 
 private:
     void restart();
@@ -58,7 +58,7 @@ private:
     bool enabled_ = false;
     bool minimised_ = false;
     int interval_ = 1;
-    Nanoseconds screenPeriod_{16'666'667};
+    Nanoseconds screenPeriod_ = kFallbackScreenPeriod;
     PlaybackSchedule schedule_;
     // Counts new schedules, so that a frame that re-times the timer ends the
     // delivery of the old schedule's frames.

@@ -21,6 +21,13 @@ public:
     // never moves its entries).
     void append(const HistoryEntry& entry);
     void clear();
+    // Every line at once, in place of the ones shown (a resumed run's).
+    template <typename Entries> void replace(const Entries& entries) {
+        beginResetModel();
+        entries_.assign(entries.begin(), entries.end());
+        endResetModel();
+    }
+    const std::deque<HistoryEntry>& entries() const { return entries_; }
     // The text of a line, as shown: row 0 is jackpot No 1.
     QString lineText(int row) const;
 

@@ -1,5 +1,6 @@
 #include "windows/main/window_geometry.h"
 
+#include <QApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
@@ -8,11 +9,45 @@
 #include <QScreen>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "windows/main/window_system.h"
 
 namespace karamerio {
+
+namespace {
+
+xcb_connection_t* x11Connection() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return nullptr;
+    }
+    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 != nullptr ? x11->connection() : nullptr;
+}
+
+std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
+    const xcb_intern_atom_cookie_t cookie =
+        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
+    if (reply == nullptr) {
+        return 0;
+    }
+    const std::uint32_t atom = reply->atom;
+    std::free(reply);
+    return atom;
+}
+
+// How long a new position must hold before it counts as the normal one: far
+// longer than a window manager takes between the move and the state change
+// of one maximise, far shorter than a person takes to maximise a window
+// after moving it.
+constexpr int kSettleMilliseconds = 400;
+
+} // namespace
 
 // The client area is what the program keeps: the window manager's frame
 // around it has whatever size the desktop gives it. The menu bar's height is
@@ -26,6 +61,19 @@ WindowGeometry::WindowGeometry(QMainWindow& window, QSize clientSize)
     window_.layout()->activate();
     window_.setFixedSize(fixedSize());
     window_.installEventFilter(this);
+    settle_.setSingleShot(true);
+    settle_.setInterval(kSettleMilliseconds);
+    connect(&settle_, &QTimer::timeout, this, &WindowGeometry::takeNormalPosition);
+    if (xcb_connection_t* connection = x11Connection()) {
+        frameExtentsAtom_ = internAtom(connection, "_NET_FRAME_EXTENTS");
+        if (frameExtentsAtom_ != 0) {
+            qApp->installNativeEventFilter(this);
+        }
+    }
+}
+
+WindowGeometry::~WindowGeometry() {
+    qApp->removeNativeEventFilter(this);
 }
 
 QSize WindowGeometry::fixedSize() const {
@@ -38,69 +86,212 @@ void WindowGeometry::centreOnScreen() {
     if (window_.windowState() != Qt::WindowNoState || !programPlacesWindows()) {
         return;
     }
-    centreNow();
     // Before the window is shown it has no frame yet: the outer size is the
-    // client's. Once the window manager has framed it, the frame's true size
-    // centres it again (see eventFilter).
-    centrePending_ = true;
+    // client's. Once the window manager has framed it and said how large its
+    // frame is, the frame's true size centres it again (see eventFilter and
+    // nativeEventFilter).
+    centrePending_ = !centreNow();
 }
 
-// Moves the window so that its outer frame is centred on the screen.
-void WindowGeometry::centreNow() {
+std::optional<QMargins> WindowGeometry::statedFrameExtents() const {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr || frameExtentsAtom_ == 0 ||
+        !window_.testAttribute(Qt::WA_WState_Created)) {
+        return std::nullopt;
+    }
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window_.internalWinId()),
+                         frameExtentsAtom_, XCB_ATOM_CARDINAL, 0, 4);
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
+    if (reply == nullptr) {
+        return std::nullopt;
+    }
+    std::optional<QMargins> extents;
+    if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
+        xcb_get_property_value_length(reply) == 16) {
+        // left, right, top, bottom
+        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
+        extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
+                           static_cast<int>(value[1]), static_cast<int>(value[3]));
+    }
+    std::free(reply);
+    return extents;
+}
+
+// Moves the window so that its outer frame is centred on the screen. The
+// arithmetic is in device pixels, where the window manager's frame has its
+// size: at a scale of 2 a frame 41 pixels high is 20.5 of Qt's, which Qt
+// rounds. The halves are taken exactly; the pixel grid of the client's
+// position then takes the nearest one.
+bool WindowGeometry::centreNow() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen == nullptr) {
-        return;
+        return true;
     }
-    // The halves are taken exactly; the pixel grid then takes the nearest
-    // position, halves to even.
+    const qreal scale = screen->devicePixelRatio();
+    const std::optional<QMargins> stated = statedFrameExtents();
+    const QRect client = window_.geometry();
+    const QRect outer = window_.frameGeometry();
+    // Without the manager's word, the frame as Qt knows it (none before the
+    // window is shown).
+    const QMargins extents = stated ? *stated
+                                    : QMargins(qRound((client.left() - outer.left()) * scale),
+                                               qRound((client.top() - outer.top()) * scale),
+                                               qRound((outer.right() - client.right()) * scale),
+                                               qRound((outer.bottom() - client.bottom()) * scale));
     const QRect area = screen->geometry();
-    const QSize outer = window_.frameGeometry().size();
-    const double left = (area.width() - outer.width()) / 2.0;
-    const double top = (area.height() - outer.height()) / 2.0;
-    window_.move(area.x() + static_cast<int>(std::nearbyint(left)),
-                 area.y() + static_cast<int>(std::nearbyint(top)));
+    const double outerWidth = client.width() * scale + extents.left() + extents.right();
+    const double outerHeight = client.height() * scale + extents.top() + extents.bottom();
+    const double left = (area.width() * scale - outerWidth) / 2.0 + extents.left();
+    const double top = (area.height() * scale - outerHeight) / 2.0 + extents.top();
+    const QPoint position(area.x() + static_cast<int>(std::nearbyint(left / scale)),
+                          area.y() + static_cast<int>(std::nearbyint(top / scale)));
+    moveClientTo(position);
+    normalPosition_ = position;
+    return stated.has_value();
+}
+
+// The client's own position, which the window manager keeps as asked
+// whatever its frame (the window's gravity is static once it is shown).
+void WindowGeometry::moveClientTo(QPoint position) {
+    if (window_.testAttribute(Qt::WA_WState_Created)) {
+        window_.setGeometry(QRect(position, window_.size()));
+    } else {
+        window_.move(position); // no frame yet: the outer position is the client's
+    }
+}
+
+void WindowGeometry::centreIfPending() {
+    if (centrePending_ && window_.windowState() == Qt::WindowNoState) {
+        centrePending_ = !centreNow();
+    }
 }
 
 void WindowGeometry::restoreFixedSize() {
-    if (window_.isMaximized() || window_.isFullScreen()) {
+    const bool wasMaximised = window_.isMaximized() || window_.isFullScreen();
+    // Under Wayland a maximised window keeps the size the compositor gives
+    // it until the compositor itself configures it back to the normal state
+    // (see windowStatesRequested): a size of the program's own before then
+    // is a protocol error.
+    if (takingCompositorSize_) {
+        if (!configuredNormal_) {
+            return;
+        }
+        takingCompositorSize_ = false;
+        configuredNormal_ = false;
+    }
+    if (wasMaximised) {
+        settle_.stop();
         window_.showNormal();
-        window_.move(normalPosition_); // where it stood, not the corner it was pushed to
     }
     // The menu bar's height can change (a font or style change): the hints
     // follow it.
     const QSize wanted = fixedSize();
+    const bool pushed = wasMaximised || window_.size() != wanted;
     if (window_.minimumSize() != wanted || window_.maximumSize() != wanted) {
         window_.setFixedSize(wanted);
     }
-    if (window_.size() != wanted) {
+    if (!pushed) {
+        return;
+    }
+    if (programPlacesWindows()) {
+        // Where it stood, not the corner or the edge it was pushed to: a
+        // window manager may move and stretch the window before it says
+        // that it maximised it, or never say so.
+        window_.setGeometry(QRect(normalPosition_, wanted));
+    } else {
         window_.resize(wanted);
+    }
+}
+
+void WindowGeometry::takeNormalPosition() {
+    if (window_.windowState() == Qt::WindowNoState && window_.size() == fixedSize() &&
+        window_.geometry().topLeft() == candidatePosition_) {
+        normalPosition_ = candidatePosition_;
+    }
+}
+
+// Wayland: the window offers no maximise, but Qt's title bar or the
+// compositor may ask for it anyway. The compositor then configures the size
+// of a maximised window, which the window must take: its size hints are
+// lifted at once, before that answer comes. The window stays maximised
+// until it is restored (Qt's title bar, the compositor); once the
+// compositor has configured it in the normal state, the next tick gives it
+// its fixed size and hints back.
+void WindowGeometry::windowStatesRequested(Qt::WindowStates states) {
+    if ((states & (Qt::WindowMaximized | Qt::WindowFullScreen)) != 0) {
+        takingCompositorSize_ = true;
+        configuredNormal_ = false;
+        window_.setMinimumSize(0, 0);
+        window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
     }
 }
 
 bool WindowGeometry::eventFilter(QObject* watched, QEvent* event) {
     if (watched == &window_) {
-        if (event->type() == QEvent::Show && centrePending_ && window_.windowHandle() != nullptr) {
-            window_.windowHandle()->installEventFilter(this);
-        } else if (event->type() == QEvent::Move) {
-            // A window manager that maximises may move the window before it
-            // reports the new state; the size has changed by then, so such a
-            // move is not taken for the normal position.
-            if (window_.windowState() == Qt::WindowNoState && window_.size() == fixedSize()) {
-                normalPosition_ = window_.pos();
+        switch (event->type()) {
+        case QEvent::Show:
+            if (window_.windowHandle() == nullptr) {
+                break;
             }
+            if (centrePending_) {
+                window_.windowHandle()->installEventFilter(this);
+            }
+            if (compositorSizesMaximisedWindows()) {
+                connect(window_.windowHandle(), &QWindow::windowStateChanged, this,
+                        &WindowGeometry::windowStatesRequested, Qt::UniqueConnection);
+            }
+            break;
+        case QEvent::Move:
+            if (window_.windowState() == Qt::WindowNoState && window_.size() == fixedSize()) {
+                candidatePosition_ = window_.geometry().topLeft();
+                settle_.start();
+            }
+            break;
+        case QEvent::Resize:
+            // Under Wayland only the compositor resizes the window while it
+            // takes the compositor's size: in the normal state, that is the
+            // configure that ends the maximise.
+            if (takingCompositorSize_ && window_.windowState() == Qt::WindowNoState) {
+                configuredNormal_ = true;
+            }
+            [[fallthrough]];
+        case QEvent::WindowStateChange:
+            // A maximise on its way: the moves just before it were its own.
+            if (window_.windowState() != Qt::WindowNoState || window_.size() != fixedSize()) {
+                settle_.stop();
+            }
+            break;
+        default:
+            break;
         }
     } else if (watched == window_.windowHandle() && event->type() == QEvent::Expose &&
                window_.windowHandle()->isExposed()) {
-        // The first expose comes after the window manager has put its frame
-        // around the window (an X11 manager reparents the window before it
-        // maps it), so the frame's size is known there.
+        // The first expose comes after an X11 manager has reparented the
+        // window into its frame; some say the frame's size only later.
         watched->removeEventFilter(this);
-        if (centrePending_ && window_.windowState() == Qt::WindowNoState) {
-            centreNow();
-        }
-        centrePending_ = false;
+        centreIfPending();
     }
     return QObject::eventFilter(watched, event);
+}
+
+// The window manager states its frame's extents on the window when it frames
+// it, which may come after the first expose (kwin_x11, fluxbox). Centred
+// from the event loop, once Qt has seen the change as well.
+bool WindowGeometry::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) {
+    if (!centrePending_ || eventType != "xcb_generic_event_t") {
+        return false;
+    }
+    const auto* event = static_cast<const xcb_generic_event_t*>(message);
+    if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY) {
+        return false;
+    }
+    const auto* property = static_cast<const xcb_property_notify_event_t*>(message);
+    if (property->atom == frameExtentsAtom_ &&
+        property->window == static_cast<xcb_window_t>(window_.internalWinId())) {
+        QMetaObject::invokeMethod(this, &WindowGeometry::centreIfPending, Qt::QueuedConnection);
+    }
+    return false;
 }
 
 } // namespace karamerio

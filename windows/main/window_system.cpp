@@ -21,4 +21,8 @@ bool programLearnsMinimised() {
     return !onWayland();
 }
 
+bool compositorSizesMaximisedWindows() {
+    return onWayland();
+}
+
 } // namespace karamerio

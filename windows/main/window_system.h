@@ -10,5 +10,8 @@ namespace karamerio {
 // or that it was restored.
 bool programPlacesWindows();
 bool programLearnsMinimised();
+// Wayland: a maximised window must take the size the compositor configures,
+// whatever its size hints say (Weston ends a program that does not).
+bool compositorSizesMaximisedWindows();
 
 } // namespace karamerio

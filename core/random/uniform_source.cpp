@@ -1,4 +1,4 @@
-#include "core/machine/uniform_source.h"
+#include "core/random/uniform_source.h"
 
 #include <chrono>
 

@@ -1,4 +1,4 @@
-#include "windows/main/display_connection.h"
+#include "app/display_connection.h"
 
 #include <QByteArray>
 #include <QtGlobal>

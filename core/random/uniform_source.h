@@ -22,12 +22,25 @@ std::uint64_t clockSeed();
 // (x >> 11) * 2^-53 is at most 1 - 2^-53, so 1.0 can never come out.
 class MersenneUniform final : public UniformSource {
 public:
-    void seed(std::uint64_t value) { engine_.seed(value); }
+    void seed(std::uint64_t value) {
+        seed_ = value;
+        engine_.seed(value);
+    }
     void seedFromClock();
     double next() override { return static_cast<double>(engine_() >> 11) * 0x1.0p-53; }
 
+    // The seed the generator started from, and where it stands now: a saved
+    // run keeps both and goes on from the engine exactly.
+    std::uint64_t startSeed() const { return seed_; }
+    const std::mt19937_64& engine() const { return engine_; }
+    void resume(std::uint64_t startSeed, const std::mt19937_64& engine) {
+        seed_ = startSeed;
+        engine_ = engine;
+    }
+
 private:
     std::mt19937_64 engine_;
+    std::uint64_t seed_ = std::mt19937_64::default_seed;
 };
 
 } // namespace karamerio

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "core/saving/saved_run.h"
+
+namespace karamerio {
+
+// A run file: a saved run as bytes (the README's "The run file" describes
+// the layout). Little-endian throughout:
+//
+//   magic    8 bytes  89 'K' 'R' 'M' 0D 0A 1A 0A
+//   version  u32      1
+//   length   u64      bytes of the sections that follow
+//   sections          tag (4 ASCII letters), u64 length, content; in
+//                     version 1: SETS MACH FACE RAND SHOW HIST RECD (below)
+//   checksum u32      CRC-32 (zlib's) of every byte before it
+//
+// A later version keeps the magic, the version, the length and the
+// checksum where they are, so that it can read every earlier version and
+// an earlier one can tell that a file is newer than itself.
+inline constexpr std::uint32_t kRunFileVersion = 1;
+
+enum class RunFileProblem {
+    None,
+    Empty,
+    NotARunFile,   // the magic is not there: a picture, a text, anything else
+    Truncated,     // shorter than its length says
+    Damaged,       // the checksum does not match, or bytes beyond the end
+    NewerVersion,  // written by a later version of the program
+    Contradiction, // well formed, but its numbers contradict each other
+};
+
+struct RunFileError {
+    RunFileProblem problem = RunFileProblem::None;
+    std::string detail;        // for a contradiction: what contradicts what
+    std::uint32_t version = 0; // for a newer version: the file's
+};
+
+// The one line that says what is wrong, in English, for standard error.
+std::string describe(const RunFileError& error);
+
+std::string encodeRun(const SavedRun& run);
+
+// Reads a run from a file's bytes. On any problem `run` is left in an
+// unspecified state and the error says why; nothing in the bytes is ever
+// used but as a number of the run.
+RunFileError decodeRun(std::string_view bytes, SavedRun& run);
+
+} // namespace karamerio

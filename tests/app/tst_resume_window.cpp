@@ -1,0 +1,137 @@
+// The window going on with a kept run: a run saved at any tick (mid-game, in
+// a jackpot's animation, while paused) and opened again shows, tick for tick,
+// the faces, counters, history and record the uninterrupted window shows.
+
+#include <QLabel>
+#include <QtTest>
+
+#include "app/command_line.h"
+#include "app/main_window_start.h"
+#include "core/saving/run_file.h"
+#include "window/window_support.h"
+#include "windows/main/frame_timer.h"
+
+using namespace karamerio;
+
+namespace {
+
+// A window of the line, its timer stopped: the test is its timer.
+struct Opened {
+    MersenneUniform random;
+    std::unique_ptr<Form1> form;
+    Opened(const QStringList& arguments, const SavedRun* run = nullptr) {
+        const ParsedCommandLine parsed = parseCommandLine(arguments);
+        form = openMainWindow(parsed.line, random, run);
+        form->timer1().setEnabled(false);
+    }
+    void tick(int times) {
+        for (int i = 0; i < times; ++i) {
+            form->Timer1_Timer();
+        }
+    }
+};
+
+QStringList countersOf(Form1& form) {
+    QStringList texts;
+    for (int k = 0; k < kCounterCount; ++k) {
+        texts << testing::valueLabel(form, k)->text();
+    }
+    return texts;
+}
+
+std::string fileOf(const Form1& form) {
+    return encodeRun(*form.currentRun());
+}
+
+} // namespace
+
+class TestResumeWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resumedWindowPlaysOnAsTheUninterruptedOne_data();
+    void resumedWindowPlaysOnAsTheUninterruptedOne();
+    void aWindowOfAScriptedSourceKeepsNoRun();
+};
+
+void TestResumeWindow::resumedWindowPlaysOnAsTheUninterruptedOne_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ticks");          // before the cut
+    QTest::addColumn<bool>("inJackpotFace"); // then on until the jackpot face shows
+    QTest::addColumn<bool>("paused");
+    QTest::addColumn<int>("after");
+
+    QTest::newRow("before the first tick")
+        << QStringList{"--seed", "1"} << 0 << false << false << 3000;
+    QTest::newRow("on the empty first frame")
+        << QStringList{"--seed", "1"} << 1 << false << false << 3000;
+    QTest::newRow("mid-game") << QStringList{"--seed", "8", "--speed", "40"} << 12345 << false
+                              << false << 6000;
+    QTest::newRow("in a jackpot's animation")
+        << QStringList{"--seed", "5", "--jackpot", "20", "--reach", "2"} << 500 << true << false
+        << 4000;
+    QTest::newRow("while paused") << QStringList{"--seed", "77",           "--jackpot",
+                                                 "30",     "--efficiency", "100"}
+                                  << 20000 << false << true << 5000;
+}
+
+void TestResumeWindow::resumedWindowPlaysOnAsTheUninterruptedOne() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ticks);
+    QFETCH(bool, inJackpotFace);
+    QFETCH(bool, paused);
+    QFETCH(int, after);
+
+    Opened uninterrupted(arguments);
+    uninterrupted.tick(ticks);
+    if (inJackpotFace) {
+        for (int i = 0; i < 100000 && uninterrupted.form->machine().drums.face != Face::Jackpot;
+             ++i) {
+            uninterrupted.tick(1);
+        }
+        QCOMPARE(uninterrupted.form->machine().drums.face, Face::Jackpot);
+        uninterrupted.tick(10); // well inside the still frames
+    }
+    if (paused) {
+        uninterrupted.form->togglePause();
+    }
+
+    // Kept in a file and opened in a window of its own.
+    SavedRun read;
+    QCOMPARE(decodeRun(fileOf(*uninterrupted.form), read).problem, RunFileProblem::None);
+    Opened resumed({}, &read);
+    if (paused) {
+        uninterrupted.form->togglePause();
+        uninterrupted.form->timer1().setEnabled(false); // the test stays the timer
+    }
+    Form1& a = *uninterrupted.form;
+    Form1& b = *resumed.form;
+    QCOMPARE(b.timer1().interval(), a.timer1().interval());
+
+    for (int step = 0; step <= after; ++step) {
+        if (step % 997 == 0 || step < 3) {
+            QCOMPARE(testing::grabFace(b), testing::grabFace(a));
+            QCOMPARE(countersOf(b), countersOf(a));
+        }
+        QCOMPARE(b.machine().drums.lineColour, a.machine().drums.lineColour);
+        QCOMPARE(b.machine().drums.face, a.machine().drums.face);
+        QCOMPARE(b.machine().state.playIndex, a.machine().state.playIndex);
+        uninterrupted.tick(1);
+        resumed.tick(1);
+    }
+    QCOMPARE(testing::historyLines(b), testing::historyLines(a));
+    QCOMPARE(countersOf(b), countersOf(a));
+    QVERIFY(a.machine().state.totalGames > 10);
+    // The record, the generator, the frames: all the file holds.
+    QVERIFY(fileOf(b) == fileOf(a));
+}
+
+void TestResumeWindow::aWindowOfAScriptedSourceKeepsNoRun() {
+    struct Zero final : UniformSource {
+        double next() override { return 0.0; }
+    } zero;
+    Form1 form(&zero);
+    QVERIFY(form.currentRun() == nullptr);
+}
+
+QTEST_MAIN(TestResumeWindow)
+#include "tst_resume_window.moc"

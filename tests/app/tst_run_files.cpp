@@ -1,0 +1,267 @@
+// Run files through the real program: a simulation kept with --save and gone
+// on with --resume reports what the uninterrupted simulation reports; a bad
+// file is refused with one line and status 1, left as it was, and opens no
+// window; a program killed at any moment while it records leaves a file
+// that resumes.
+
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <csignal>
+
+#include "core/saving/run_file.h"
+#include "core/simulation/simulation.h"
+
+using namespace karamerio;
+
+namespace {
+
+struct Outcome {
+    bool finished = false;
+    int status = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+QProcessEnvironment offscreen() {
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return env;
+}
+
+Outcome run(const QStringList& arguments) {
+    QProcess program;
+    program.setProcessEnvironment(offscreen());
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
+    Outcome outcome;
+    outcome.finished =
+        program.waitForFinished(120000) && program.exitStatus() == QProcess::NormalExit;
+    outcome.status = program.exitCode();
+    outcome.out = program.readAllStandardOutput();
+    outcome.err = program.readAllStandardError();
+    return outcome;
+}
+
+QByteArray contentsOf(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QCOMPARE(file.write(bytes), bytes.size());
+}
+
+QByteArray bytesOf(const std::string& text) {
+    return QByteArray(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// The games a run file holds, as --resume FILE --simulate 1 reports them
+// (less the one game played): -1 when it does not resume.
+qint64 gamesIn(const QString& path) {
+    const Outcome resumed = run({"--resume", path, "--simulate", "1", "--format", "csv"});
+    if (!resumed.finished || resumed.status != 0) {
+        return -1;
+    }
+    const QList<QByteArray> lines = resumed.out.split('\n');
+    return lines.value(1).split(',').value(1).toLongLong() - 1;
+}
+
+} // namespace
+
+class TestRunFiles : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void resumedSimulationReportsTheWholeRun_data();
+    void resumedSimulationReportsTheWholeRun();
+    void badFileIsRefused_data();
+    void badFileIsRefused();
+    void runFileOptionsThatCannotGoTogether_data();
+    void runFileOptionsThatCannotGoTogether();
+    void recordIsWrittenAgainAtTheEnd();
+    void killedWhileRecordingTheFileResumes();
+
+private:
+    QTemporaryDir dir_;
+};
+
+void TestRunFiles::resumedSimulationReportsTheWholeRun_data() {
+    QTest::addColumn<QStringList>("settings");
+    QTest::addColumn<int>("first");
+    QTest::addColumn<int>("then");
+    QTest::newRow("defaults, text, history")
+        << QStringList{"--seed", "5", "--history"} << 5000 << 3000;
+    QTest::newRow("frequent jackpots, json")
+        << QStringList{"--seed", "9",        "--jackpot", "20",       "--reach",
+                       "2",      "--format", "json",      "--history"}
+        << 12345 << 17655;
+    QTest::newRow("rare jackpots, cheap games, csv")
+        << QStringList{"--seed",   "18446744073709551615", "--jackpot", "500",      "--reach",
+                       "50",       "--efficiency",         "1",         "--format", "csv",
+                       "--history"}
+        << 1 << 40000;
+}
+
+void TestRunFiles::resumedSimulationReportsTheWholeRun() {
+    QFETCH(QStringList, settings);
+    QFETCH(int, first);
+    QFETCH(int, then);
+    const QString file = dir_.filePath(QStringLiteral("kept.run"));
+
+    const Outcome whole = run(settings + QStringList{"--simulate", QString::number(first + then)});
+    const Outcome part =
+        run(settings + QStringList{"--simulate", QString::number(first), "--save", file});
+    const Outcome alone = run(settings + QStringList{"--simulate", QString::number(first)});
+    QVERIFY(whole.finished && part.finished);
+    QCOMPARE(part.status, 0);
+    QCOMPARE(part.out, alone.out); // keeping the run changes nothing of its report
+    QCOMPARE(part.err, QByteArray());
+
+    // The run's own seed and settings come from the file.
+    QStringList rest;
+    for (const QString& option : {QStringLiteral("--format"), QStringLiteral("--history")}) {
+        const qsizetype at = settings.indexOf(option);
+        if (at >= 0) {
+            rest << settings.mid(at, option == QLatin1String("--format") ? 2 : 1);
+        }
+    }
+    const Outcome resumed =
+        run(QStringList{"--resume", file, "--simulate", QString::number(then)} + rest);
+    QCOMPARE(resumed.status, 0);
+    QCOMPARE(resumed.err, QByteArray());
+    QCOMPARE(resumed.out, whole.out);
+}
+
+void TestRunFiles::badFileIsRefused_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // the file's, or a folder when null
+    QTest::addColumn<QString>("says");
+
+    SavedRun saved;
+    MachineSettings settings;
+    setDefaultSettings(settings);
+    startRun(saved, settings, 3);
+    continueRun(saved, 4000, false);
+    const std::string good = encodeRun(saved);
+    std::string flipped = good;
+    flipped[good.size() / 2] = static_cast<char>(flipped[good.size() / 2] ^ 1);
+    SavedRun contradicting = saved;
+    contradicting.history.push_back({5, 7});
+    QFile picture(QStringLiteral(KARAMERIO_SOURCE_DIR "/docs/images/form1.png"));
+    QVERIFY(picture.open(QIODevice::ReadOnly));
+
+    QTest::newRow("empty") << "empty.run" << QByteArray("") << "the file is empty";
+    QTest::newRow("truncated") << "truncated.run" << bytesOf(good.substr(0, good.size() - 1000))
+                               << "the file is truncated";
+    QTest::newRow("a flipped byte")
+        << "flipped.run" << bytesOf(flipped) << "the file is damaged (its checksum does not match)";
+    QTest::newRow("a picture") << "form1.png" << picture.readAll() << "not a karamerio run file";
+    QTest::newRow("a folder") << "folder.run" << QByteArray() << "is a directory";
+    QTest::newRow("more history lines than jackpots")
+        << "lines.run" << bytesOf(encodeRun(contradicting))
+        << "the run contradicts itself: more history lines than jackpots";
+}
+
+void TestRunFiles::badFileIsRefused() {
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, says);
+    const QString path = dir_.filePath(name);
+    if (bytes.isNull()) {
+        QVERIFY(QDir().mkpath(path));
+    } else {
+        writeFile(path, bytes);
+    }
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    const QStringList lines[] = {
+        {"--resume", path, "--simulate", "10"},
+        {"--resume", path, "--simulate", "10", "--save", path},
+        {"--resume", path}, // the window: it must not open
+        {"--resume", path, "--record", path},
+    };
+    for (const QStringList& line : lines) {
+        const Outcome outcome = run(line);
+        QVERIFY2(outcome.finished, qPrintable(line.join(' ')));
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(outcome.out, QByteArray());
+        QCOMPARE(QString::fromUtf8(outcome.err),
+                 QStringLiteral("karamerio: %1: %2\n").arg(path, says));
+        QCOMPARE(contentsOf(path), bytes.isNull() ? QByteArray() : bytes);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+    }
+}
+
+void TestRunFiles::runFileOptionsThatCannotGoTogether_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("says");
+    QTest::newRow("--seed with --resume")
+        << QStringList{"--resume", "a.run", "--seed", "1"} << "--seed cannot be used with --resume";
+    QTest::newRow("--save with --runs")
+        << QStringList{"--simulate", "10", "--runs", "2", "--save", "a.run"}
+        << "--save keeps one run";
+    QTest::newRow("--resume with --runs")
+        << QStringList{"--simulate", "10", "--runs", "2", "--resume", "a.run"}
+        << "--resume goes on with one run";
+    QTest::newRow("--record with --simulate")
+        << QStringList{"--simulate", "10", "--record", "a.run"} << "--record keeps the window's";
+    QTest::newRow("--save without --simulate")
+        << QStringList{"--save", "a.run"} << "--save needs --simulate";
+    QTest::newRow("an empty name") << QStringList{"--resume", ""} << "--resume takes a file name";
+}
+
+void TestRunFiles::runFileOptionsThatCannotGoTogether() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, says);
+    const Outcome outcome = run(arguments);
+    QCOMPARE(outcome.status, 2);
+    QCOMPARE(outcome.out, QByteArray());
+    QVERIFY2(outcome.err.startsWith("karamerio: " + says.toUtf8()), outcome.err.constData());
+}
+
+// The file is written as the window opens and again as it ends (here by
+// SIGTERM): the second holds the games played meanwhile.
+void TestRunFiles::recordIsWrittenAgainAtTheEnd() {
+    const QString file = dir_.filePath(QStringLiteral("recorded.run"));
+    QProcess program;
+    program.setProcessEnvironment(offscreen());
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "2", "--record", file});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
+    const qint64 atStart = gamesIn(file);
+    QCOMPARE(atStart, 0);
+    // A few games in, then the end.
+    QTest::qWait(1500);
+    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(program.waitForFinished(20000));
+    QCOMPARE(program.exitCode(), 0);
+    QVERIFY(gamesIn(file) > atStart);
+}
+
+// kill -9 at many moments, while the file is written as the window opens
+// and between writes: what is on the disk always resumes, and never goes
+// back.
+void TestRunFiles::killedWhileRecordingTheFileResumes() {
+    const QString file = dir_.filePath(QStringLiteral("killed.run"));
+    QCOMPARE(run({"--simulate", "300000", "--seed", "6", "--save", file}).status, 0);
+    qint64 games = gamesIn(file);
+    QCOMPARE(games, 300000);
+    for (const int delay : {0, 5, 10, 20, 30, 50, 80, 120, 160, 200, 300, 450, 700, 1000}) {
+        QProcess program;
+        program.setProcessEnvironment(offscreen());
+        program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--resume", file, "--record", file});
+        QVERIFY(program.waitForStarted());
+        QTest::qWait(delay);
+        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        QVERIFY(program.waitForFinished(20000));
+        const qint64 now = gamesIn(file);
+        QVERIFY2(now >= games, qPrintable(QStringLiteral("killed after %1 ms").arg(delay)));
+        games = now;
+    }
+}
+
+QTEST_GUILESS_MAIN(TestRunFiles)
+#include "tst_run_files.moc"

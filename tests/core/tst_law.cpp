@@ -1,0 +1,311 @@
+// The law of the jackpot count and what it says about the balance and the
+// droughts, against values computed independently (exact rational sums of
+// binomial terms, a Markov chain over the open drought), a brute-force
+// convolution, and the exact law where the approximation also applies.
+
+#include <QtTest>
+
+#include <cmath>
+#include <vector>
+
+#include "core/simulation/simulation.h"
+#include "core/statistics/balance_outlook.h"
+#include "core/statistics/expectations.h"
+
+using namespace karamerio;
+
+namespace {
+
+MachineSettings settingsOf(int d, float cost) {
+    MachineSettings s;
+    setDefaultSettings(s);
+    s.jackpotDenominator = static_cast<std::int16_t>(d);
+    s.spinEfficiency = cost;
+    return s;
+}
+
+// The terms of Binomial(n, p), each from the log-gamma function.
+std::vector<double> binomialTerms(std::int64_t n, double p) {
+    std::vector<double> terms(static_cast<std::size_t>(n + 1));
+    for (std::int64_t k = 0; k <= n; ++k) {
+        const double nd = static_cast<double>(n);
+        const double kd = static_cast<double>(k);
+        terms[static_cast<std::size_t>(k)] =
+            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
+                     kd * std::log(p) + (nd - kd) * std::log1p(-p));
+    }
+    return terms;
+}
+
+std::vector<double> convolved(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            out[i + j] += a[i] * b[j];
+        }
+    }
+    return out;
+}
+
+std::int64_t bruteQuantile(const std::vector<double>& terms, double level) {
+    double sum = 0;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        sum += terms[k];
+        if (sum >= level) {
+            return static_cast<std::int64_t>(k);
+        }
+    }
+    return static_cast<std::int64_t>(terms.size()) - 1;
+}
+
+} // namespace
+
+class TestLaw : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void balanceOutlookOfOneSetting_data();
+    void balanceOutlookOfOneSetting();
+    void quantileIsTheSmallestCountReachingTheLevel_data();
+    void quantileIsTheSmallestCountReachingTheLevel();
+    void twoStretchesAreTheirConvolution();
+    void approximationIsWithinOneJackpot_data();
+    void approximationIsWithinOneJackpot();
+    void ledgerGivesTheLawOfItsStretches();
+    void droughtChance_data();
+    void droughtChance();
+    void bandFollowsTheRun();
+    void meanFramesOfAGame_data();
+    void meanFramesOfAGame();
+};
+
+void TestLaw::balanceOutlookOfOneSetting_data() {
+    QTest::addColumn<qint64>("games");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<float>("cost");
+    QTest::addColumn<qint64>("low");
+    QTest::addColumn<qint64>("high");
+    QTest::addColumn<double>("mean");
+    QTest::addColumn<double>("ahead");
+    // Exact sums of the binomial terms in 40-digit arithmetic.
+    QTest::newRow("71 at the defaults") << qint64{71} << 240 << 18.5f << qint64{-3195}
+                                        << qint64{16805} << -236.666666667 << 0.256548219662;
+    QTest::newRow("one game at 1/20")
+        << qint64{1} << 20 << 10.0f << qint64{-25} << qint64{9975} << 475.0 << 0.05;
+    QTest::newRow("1,000 at 1/20, cost 10")
+        << qint64{1000} << 20 << 10.0f << qint64{345000} << qint64{615000} << 475000.0 << 1.0;
+    QTest::newRow("5,000 at the defaults") << qint64{5000} << 240 << 18.5f << qint64{-105000}
+                                           << qint64{75000} << -16666.6666667 << 0.345606449972;
+    QTest::newRow("100,000 at the defaults") << qint64{100000} << 240 << 18.5f << qint64{-730000}
+                                             << qint64{70000} << -333333.333333 << 0.0497479537566;
+    // An odd count of balls booked: the counter's truncation moves the mean.
+    QTest::newRow("3,333 at 1/100, cost 19") << qint64{3333} << 100 << 19.0f << qint64{71682}
+                                             << qint64{291682} << 174982.000296 << 0.999703828602;
+    QTest::newRow("10^7 at 1/500, cost 25")
+        << qint64{10'000'000} << 500 << 25.0f << qint64{-427760000} << qint64{-422230000}
+        << -425000000.0 << 0.0;
+}
+
+void TestLaw::balanceOutlookOfOneSetting() {
+    QFETCH(qint64, games);
+    QFETCH(int, denominator);
+    QFETCH(float, cost);
+    QFETCH(double, mean);
+    QFETCH(double, ahead);
+    const BalanceOutlook o = outlookOf(settingsOf(denominator, cost), games);
+    QVERIFY(o.exact);
+    QTEST(qint64{o.low}, "low");
+    QTEST(qint64{o.high}, "high");
+    QVERIFY2(std::abs(o.mean - mean) <= 1e-6 * std::max(1.0, std::abs(mean)),
+             qPrintable(QString::number(o.mean, 'f', 9)));
+    QVERIFY2(std::abs(o.chanceAhead - ahead) <= 1e-10, qPrintable(QString::number(o.chanceAhead)));
+}
+
+void TestLaw::quantileIsTheSmallestCountReachingTheLevel_data() {
+    QTest::addColumn<qint64>("games");
+    QTest::addColumn<double>("probability");
+    QTest::newRow("short, rare") << qint64{50} << 1.0 / 240;
+    QTest::newRow("short, often") << qint64{40} << 1.0 / 20;
+    QTest::newRow("long") << qint64{4000} << 1.0 / 240;
+    QTest::newRow("long, often") << qint64{3000} << 1.0 / 20;
+}
+
+void TestLaw::quantileIsTheSmallestCountReachingTheLevel() {
+    QFETCH(qint64, games);
+    QFETCH(double, probability);
+    const std::vector<double> terms = binomialTerms(games, probability);
+    const JackpotStretch stretch{games, probability};
+    const JackpotLaw law(std::span(&stretch, 1));
+    for (const double level : {1e-6, 0.01, 0.025, 0.3, 0.5, 0.7, 0.975, 0.99, 0.999999}) {
+        const std::int64_t k = law.quantile(level);
+        QCOMPARE(k, bruteQuantile(terms, level));
+        QVERIFY(law.cdf(k) >= level && (k == 0 || law.cdf(k - 1) < level));
+    }
+}
+
+void TestLaw::twoStretchesAreTheirConvolution() {
+    const std::vector<JackpotStretch> stretches{{300, 1.0 / 20}, {700, 1.0 / 240}, {200, 1.0 / 20}};
+    const JackpotLaw law(stretches);
+    QVERIFY(law.isExact());
+    const std::vector<double> terms =
+        convolved(binomialTerms(500, 1.0 / 20), binomialTerms(700, 1.0 / 240));
+    double below = 0;
+    for (std::size_t k = 0; k < 80; ++k) {
+        below += terms[k];
+        QVERIFY2(std::abs(law.cdf(static_cast<std::int64_t>(k)) - below) <= 1e-12,
+                 qPrintable(QString::number(k)));
+        QVERIFY(std::abs(law.atLeast(static_cast<std::int64_t>(k + 1)) - (1 - below)) <= 1e-12);
+    }
+    for (const double level : {0.001, 0.025, 0.5, 0.975, 0.999}) {
+        QCOMPARE(law.quantile(level), bruteQuantile(terms, level));
+    }
+    QCOMPARE(law.mean(), 500 / 20.0 + 700 / 240.0);
+}
+
+void TestLaw::approximationIsWithinOneJackpot_data() {
+    QTest::addColumn<qint64>("often");
+    QTest::addColumn<qint64>("rare");
+    QTest::newRow("balanced") << qint64{20000} << qint64{400000};
+    QTest::newRow("mostly often") << qint64{200000} << qint64{10000};
+    QTest::newRow("mostly rare") << qint64{2000} << qint64{2000000};
+}
+
+// Laws too wide to convolve within the budget, against their convolution
+// done here in full.
+void TestLaw::approximationIsWithinOneJackpot() {
+    QFETCH(qint64, often);
+    QFETCH(qint64, rare);
+    const std::vector<JackpotStretch> stretches{{often, 1.0 / 20}, {rare, 1.0 / 500}};
+    const JackpotLaw law(stretches);
+    QVERIFY(!law.isExact());
+    // Each binomial's terms where they matter, convolved.
+    const auto window = [](std::int64_t n, double p) {
+        const std::vector<double> all = binomialTerms(n, p);
+        const double mean = static_cast<double>(n) * p;
+        const double sd = std::sqrt(mean * (1 - p));
+        const auto lo = static_cast<std::size_t>(std::max(0.0, mean - 14 * sd));
+        const auto hi = static_cast<std::size_t>(mean + 14 * sd);
+        return std::pair(lo, std::vector<double>(all.begin() + static_cast<std::ptrdiff_t>(lo),
+                                                 all.begin() + static_cast<std::ptrdiff_t>(hi)));
+    };
+    const auto [loA, a] = window(often, 1.0 / 20);
+    const auto [loB, b] = window(rare, 1.0 / 500);
+    const std::vector<double> terms = convolved(a, b);
+    const auto first = static_cast<std::int64_t>(loA + loB);
+    for (const double level : {0.001, 0.025, 0.16, 0.5, 0.84, 0.975, 0.999}) {
+        const std::int64_t exact = first + bruteQuantile(terms, level);
+        QVERIFY2(std::abs(law.quantile(level) - exact) <= 1,
+                 qPrintable(QStringLiteral("level %1: %2 against %3")
+                                .arg(level)
+                                .arg(law.quantile(level))
+                                .arg(exact)));
+    }
+}
+
+void TestLaw::ledgerGivesTheLawOfItsStretches() {
+    ExpectationLedger ledger;
+    for (int g = 0; g < 30; ++g) {
+        ledger.add(settingsOf(20, 10));
+    }
+    for (int g = 0; g < 41; ++g) {
+        ledger.add(settingsOf(240, 18.5f));
+    }
+    const std::vector<JackpotStretch> at50 = ledger.jackpotStretches(50);
+    QCOMPARE(at50.size(), std::size_t{2});
+    QCOMPARE(at50[0].games, std::int64_t{30});
+    QCOMPARE(at50[1].games, std::int64_t{20});
+    QCOMPARE(at50[1].probability, 1.0 / 240);
+    // 30 games at cost 10 and 41 at 18: the balance of 0, 1, ... jackpots.
+    const BalanceOutlook o = outlookAt(ledger, 71);
+    const std::vector<double> terms =
+        convolved(binomialTerms(30, 1.0 / 20), binomialTerms(41, 1.0 / 240));
+    const std::int64_t booked = 30 * 10 + 41 * 18;
+    QCOMPARE(o.low, balanceWith(bruteQuantile(terms, 0.025), booked));
+    QCOMPARE(o.high, balanceWith(bruteQuantile(terms, 0.975), booked));
+    QCOMPARE(o.low, std::int64_t{-2595});
+}
+
+void TestLaw::droughtChance_data() {
+    QTest::addColumn<qint64>("games");
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<qint64>("length");
+    QTest::addColumn<double>("chance");
+    // A Markov chain over the open drought, game by game.
+    QTest::newRow("short") << qint64{10} << 20 << qint64{5} << 0.9849617909355467;
+    QTest::newRow("2,000 at 1/20") << qint64{2000} << 20 << qint64{60} << 0.9963934695207725;
+    QTest::newRow("5,000 at 1/240") << qint64{5000} << 240 << qint64{1500} << 0.029659223636301812;
+    QTest::newRow("150,000 (asymptotic)")
+        << qint64{150000} << 240 << qint64{3000} << 0.002234290218898054;
+    QTest::newRow("10^6 (asymptotic)")
+        << qint64{1000000} << 240 << qint64{3600} << 0.0012355125845787776;
+    QTest::newRow("a drought of one") << qint64{100} << 240 << qint64{1} << 1.0;
+    QTest::newRow("the whole run") << qint64{100} << 240 << qint64{100} << 0.6614229567966445;
+    QTest::newRow("longer than the run") << qint64{100} << 240 << qint64{101} << 0.0;
+}
+
+void TestLaw::droughtChance() {
+    QFETCH(qint64, games);
+    QFETCH(int, denominator);
+    QFETCH(qint64, length);
+    QFETCH(double, chance);
+    // One stretch, and the same games split in two at one setting.
+    const JackpotStretch whole{games, 1.0 / denominator};
+    QVERIFY2(std::abs(karamerio::droughtChance(std::span(&whole, 1), length) - chance) <=
+                 1e-9 + 1e-6 * chance,
+             qPrintable(
+                 QString::number(karamerio::droughtChance(std::span(&whole, 1), length), 'g', 17)));
+}
+
+void TestLaw::bandFollowsTheRun() {
+    ExpectationLedger ledger;
+    BalanceBand band;
+    for (int g = 0; g < 71; ++g) {
+        ledger.add(settingsOf(240, 18.5f));
+    }
+    std::vector<BandPoint> points = band.points(ledger);
+    // Every game of a short run is a point.
+    QCOMPARE(points.size(), std::size_t{72});
+    QCOMPARE(points.back().low, std::int64_t{-3195});
+    QCOMPARE(points.back().high, std::int64_t{16805});
+    QCOMPARE(points.front().high, std::int64_t{0});
+    // Long runs keep a bounded number of points, and a fresh run forgets.
+    for (int g = 0; g < 100000; ++g) {
+        ledger.add(settingsOf(20, 10));
+    }
+    points = band.points(ledger);
+    QVERIFY(points.size() <= static_cast<std::size_t>(BalanceBand::kSamples) + 3);
+    QCOMPARE(points.back().game, std::int64_t{100071});
+    QCOMPARE(points.back().low, outlookAt(ledger, 100071).low);
+    ledger.clear();
+    ledger.add(settingsOf(20, 10));
+    QCOMPARE(band.points(ledger).size(), std::size_t{2});
+    QCOMPARE(band.points(ledger).back().high, std::int64_t{9975});
+}
+
+void TestLaw::meanFramesOfAGame_data() {
+    QTest::addColumn<int>("denominator");
+    QTest::addColumn<int>("reach");
+    QTest::newRow("defaults") << 240 << 5;
+    QTest::newRow("1/20, reach 1/2") << 20 << 2;
+    QTest::newRow("1/500, reach 1/50") << 500 << 50;
+}
+
+// The pace the window states comes from this mean: it must be the mean
+// length of the games the machine plays, here a million simulated ones.
+void TestLaw::meanFramesOfAGame() {
+    QFETCH(int, denominator);
+    QFETCH(int, reach);
+    MachineSettings settings = settingsOf(denominator, 18.5f);
+    settings.reachProbability = reachProbabilityFromSlider(reach);
+    constexpr std::int64_t kGames = 1'000'000;
+    const RunResult run = simulateRun(settings, 11, kGames, false);
+    const double observed = static_cast<double>(run.frames) / kGames;
+    // The frames of a game spread by about 80 either side: five standard
+    // errors of a million games are 0.4 frames.
+    QVERIFY2(
+        std::abs(expectationOf(settings).frames - observed) < 0.4,
+        qPrintable(
+            QStringLiteral("%1 against %2").arg(expectationOf(settings).frames).arg(observed)));
+}
+
+QTEST_APPLESS_MAIN(TestLaw)
+#include "tst_law.moc"

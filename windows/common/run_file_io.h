@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <string>
+
+#include "core/saving/run_file.h"
+
+namespace karamerio {
+
+// A run file read from disk: the run, or what is wrong with the file.
+struct RunFileRead {
+    std::unique_ptr<SavedRun> run;
+    RunFileError error;    // a problem of the file's bytes
+    std::string ioProblem; // or one of reading it (a folder, no permission)
+    bool ok() const { return run != nullptr; }
+    // The one line for standard error, after "karamerio: FILE: ".
+    std::string problem() const;
+    // The same for a message box, in Japanese.
+    QString japaneseProblem() const;
+};
+
+// Reads `path`; the file is only read, never changed.
+RunFileRead readRunFile(const QString& path);
+
+// What a write that failed says, and in Japanese for a message box.
+struct RunFileWrite {
+    std::string problem; // empty when written
+    QString japaneseProblem;
+    bool ok() const { return problem.empty(); }
+};
+
+// Writes `bytes` to `path` safely: to a new file beside it, flushed to the
+// disk, then renamed over it, so that a crash at any moment leaves the old
+// file or the new one whole, never a part of either.
+RunFileWrite writeFileSafely(const QString& path, const std::string& bytes);
+
+// A saved run written as a run file.
+RunFileWrite writeRunFile(const QString& path, const SavedRun& run);
+
+} // namespace karamerio
