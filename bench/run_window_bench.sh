@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # Measures the window's playback side by side with the least a Qt program
-# needs for the same pace (timer_baseline: one precise QTimer, no window), in
+# needs for the same pace (timer_baseline: one precise QTimer, no window) and
+# the least one needs to show a change each screen frame (timer_baseline
+# --painter: a widget of the face's size repainting one stroke-sized
+# rectangle each frame of the screen, the floor of any shown window), in
 # one run on a private X server (tests/with_x11.sh: Xvfb with openbox):
 # at 1 ms and 10 ms, the window shown and minimised, the machine idle and
 # with 15 busy processes that this script starts and stops. Then the jackpot
@@ -74,6 +77,7 @@ echo "display $DISPLAY, $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | 
 echo "$rounds rounds of $duration s per configuration; X server pid $xserver"
 
 configurations=(
+    "timer_baseline --painter"
     "timer_baseline --interval 1"
     "bench_window --interval 1"
     "bench_window --interval 1 --minimised"
@@ -124,8 +128,9 @@ awk '
         for (k = 1; k <= count; ++k) {
             key = order[k]; split(key, p, SUBSEP)
             window = p[2] == "baseline" ? "none" : (p[4] == 1 ? "minimised" : "shown")
+            name = p[2] == "baseline" ? "1 QTimer" : (p[2] == "painter" ? "60 Hz painter" : "karamerio")
             printf "| %s | %s | %s ms | %s | %.2f | %.3f %% | %.1f | %.2f | %.2f | %.1f | %.1f |\n",
-                p[1], p[2] == "baseline" ? "1 QTimer" : "karamerio", p[3], window,
+                p[1], name, p[3], window,
                 median(fps[key]), median(pct[key]), median(lost[key]), median(cpu[key]),
                 median(x[key]), median(wake[key]), median(rep[key])
         }

@@ -255,6 +255,8 @@ private Q_SLOTS:
     void focusIsVisibleAfterTab();
     void opensAtForm1_data();
     void opensAtForm1();
+    void reopeningSharesThePalette_data();
+    void reopeningSharesThePalette();
 
     // The settings dialog at work.
     void opensFromHeldSettings_data();
@@ -613,6 +615,36 @@ void TestDialogs::opensAtForm1() {
         QCOMPARE(dialog->size(),
                  window == int(Window::Settings) ? QSize(369, 103) : QSize(432, 196));
     }
+}
+
+void TestDialogs::reopeningSharesThePalette_data() {
+    QTest::addColumn<int>("window");
+    QTest::newRow("Form2 settings") << int(Window::Settings);
+    QTest::newRow("Form3 message") << int(Window::Message);
+}
+
+// The style keeps the pictures it draws the controls from under the palette
+// they were drawn with: a dialog made anew at every opening must meet the
+// palette of the opening before, or each opening adds pictures that are
+// never drawn again.
+void TestDialogs::reopeningSharesThePalette() {
+    QFETCH(int, window);
+    Machine machine;
+    // The palettes of the dialog and its controls, once it is on screen.
+    auto palettesOfAnOpening = [&] {
+        auto dialog = makeDialog(Window(window), machine);
+        QList<qint64> keys;
+        if (openDialog(*dialog)) {
+            keys << dialog->palette().cacheKey();
+            for (const QWidget* widget : dialog->findChildren<QWidget*>()) {
+                keys << widget->palette().cacheKey();
+            }
+        }
+        return keys;
+    };
+    const QList<qint64> first = palettesOfAnOpening();
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(palettesOfAnOpening(), first);
 }
 
 void TestDialogs::opensFromHeldSettings_data() {

@@ -98,7 +98,10 @@ private Q_SLOTS:
     void effectCodesSwitchTheFace();
     void strokesCoverThePaintedEight_data();
     void strokesCoverThePaintedEight();
-    void sameFrameTwiceRepaintsNothing();
+    void unchangedPictureRepaintsNothing_data();
+    void unchangedPictureRepaintsNothing();
+    void changeRepaintsJustItsStrokes();
+    void paintOfAWaitingChangeIsMadeGood();
     void repaintsCoalesce();
     void jackpotAppendsItsHistoryLine();
     void drumsAreDescribedOnceStopped();
@@ -331,7 +334,18 @@ void TestForm1::strokesCoverThePaintedEight() {
     }
 }
 
-void TestForm1::sameFrameTwiceRepaintsNothing() {
+void TestForm1::unchangedPictureRepaintsNothing_data() {
+    // Frames played after 2 4 9 with the jackpot face, before the paint:
+    // left digit, middle position, right digit, effect code.
+    QTest::addColumn<QList<QList<int>>>("frames");
+    QTest::newRow("the same frame again") << QList<QList<int>>{{2, 4, 9, 1}};
+    QTest::newRow("a digit changed and back") << QList<QList<int>>{{3, 4, 9, 0}, {2, 4, 9, 0}};
+    QTest::newRow("the face put out and lit again")
+        << QList<QList<int>>{{2, 4, 9, 2}, {2, 4, 9, 1}};
+}
+
+void TestForm1::unchangedPictureRepaintsNothing() {
+    QFETCH(QList<QList<int>>, frames);
     Window w;
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
@@ -339,18 +353,53 @@ void TestForm1::sameFrameTwiceRepaintsNothing() {
     QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
     w.form.face()->repaint(); // what is still waiting paints now, not while counted
     PaintCounter counter(w.form.face());
-    queueFrame(w.form, 2, 4, 9, 1);
-    w.tick();
+    for (const QList<int>& frame : frames) {
+        queueFrame(w.form, frame[0], frame[1], frame[2], frame[3]);
+        w.tick();
+    }
     QVERIFY(w.form.face()->pendingRepaint().isEmpty());
     QTest::qWait(50); // long enough for a repaint that should not come
     QCOMPARE(counter.paints, 0);
-    // A change repaints just the strokes that change: 2 -> 3 on the left
-    // darkens the lower-left and lights the lower-right.
+}
+
+void TestForm1::changeRepaintsJustItsStrokes() {
+    Window w;
+    queueFrame(w.form, 2, 4, 9, 1);
+    w.tick();
+    QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
+    // 2 -> 3 on the left darkens the lower-left and lights the lower-right.
     queueFrame(w.form, 3, 4, 9, 0);
     w.tick();
     const QRegion expected = QRegion(FaceView::strokeRect(Drum::Left, LowerLeft)) +
                              FaceView::strokeRect(Drum::Left, LowerRight);
     QCOMPARE(w.form.face()->pendingRepaint(), expected);
+}
+
+// A paint that comes while a change waits for its repaint (an expose) puts
+// the change on the screen; when the frames then go back to what the last
+// repaint showed, the screen must follow them back.
+void TestForm1::paintOfAWaitingChangeIsMadeGood() {
+    Window w;
+    queueFrame(w.form, 2, 4, 9, 0);
+    w.tick();
+    QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
+    const QPoint at = w.form.face()->mapTo(&w.form, QPoint(0, 0));
+    auto onScreen = [&] {
+        return QGuiApplication::primaryScreen()
+            ->grabWindow(w.form.winId(), at.x(), at.y(), w.form.face()->width(),
+                         w.form.face()->height())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    QCOMPARE(drumInPicture(onScreen(), Drum::Left), QStringLiteral(".RRRRR.")); // 2
+    queueFrame(w.form, 3, 4, 9, 0);
+    w.tick();
+    w.form.face()->repaint();
+    QCOMPARE(drumInPicture(onScreen(), Drum::Left), QStringLiteral("..RRRRR")); // 3
+    queueFrame(w.form, 2, 4, 9, 0);
+    w.tick();
+    QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
+    QTRY_COMPARE(drumInPicture(onScreen(), Drum::Left), QStringLiteral(".RRRRR."));
 }
 
 void TestForm1::repaintsCoalesce() {

@@ -50,7 +50,7 @@ void installFontSubstitutions() {
                            fallbacks));
 }
 
-QFont designFont(const QString& face, qreal pointSize) {
+QFont regularFont(const QString& face, qreal pointSize) {
     QFont font(face);
     font.setPointSizeF(pointSize);
     font.setWeight(QFont::Normal);

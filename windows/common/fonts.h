@@ -16,6 +16,6 @@ inline const QString kGothic = QStringLiteral("標準ゴシック");
 void installFontSubstitutions();
 
 // A font of one of the faces above at a point size, regular weight.
-QFont designFont(const QString& face, qreal pointSize);
+QFont regularFont(const QString& face, qreal pointSize);
 
 } // namespace karamerio

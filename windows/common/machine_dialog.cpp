@@ -2,6 +2,7 @@
 
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
@@ -15,7 +16,7 @@ MachineDialog::MachineDialog(QWidget* form1, const QString& title, QSize clientS
                    Qt::MSWindowsFixedSizeDialogHint);
     setWindowTitle(title);
     setFixedSize(clientSize);
-    paintGrey(this);
+    setMachinePalette(this);
 }
 
 QLabel* MachineDialog::addLabel(const char* name, const QRect& geometry, qreal pointSize,
@@ -23,11 +24,21 @@ QLabel* MachineDialog::addLabel(const char* name, const QRect& geometry, qreal p
     auto* label = new QLabel(text, this);
     label->setObjectName(QLatin1String(name));
     label->setGeometry(geometry);
-    label->setFont(designFont(kGothicMono, pointSize));
+    label->setFont(regularFont(kGothicMono, pointSize));
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setAutoFillBackground(true); // the dialog's grey
     label->setFocusPolicy(Qt::NoFocus);
     return label;
+}
+
+QPushButton* MachineDialog::addButton(const char* name, const QRect& geometry,
+                                      const QString& caption) {
+    auto* button = new QPushButton(caption, this);
+    button->setObjectName(QLatin1String(name));
+    button->setGeometry(geometry);
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    return button;
 }
 
 void MachineDialog::placeAtMainWindow() {

@@ -4,6 +4,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QPushButton;
 class QShowEvent;
 
 namespace karamerio {
@@ -22,6 +23,9 @@ protected:
     // A left-aligned label in "ＭＳ ゴシック" on the dialog's grey.
     QLabel* addLabel(const char* name, const QRect& geometry, qreal pointSize,
                      const QString& text = {});
+    // A push button that is no default button: Enter presses only the
+    // button that has the focus.
+    QPushButton* addButton(const char* name, const QRect& geometry, const QString& caption);
     // Puts the dialog at the main window's corner; the size stays its own.
     void placeAtMainWindow();
     void setOpeningFocus(QWidget* widget) { openingFocus_ = widget; }

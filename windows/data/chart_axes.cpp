@@ -30,7 +30,7 @@ constexpr double kTickGap = 4;
 } // namespace
 
 QFont labelFont() {
-    return designFont(kGothic, 9);
+    return regularFont(kGothic, 9);
 }
 
 QString groupedNumber(qint64 value) {

@@ -43,7 +43,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     setWindowTitle(QStringLiteral("カラメリオのデータ"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
     // One face for kana and digits alike.
-    setFont(designFont(kGothic, 9));
+    setFont(regularFont(kGothic, 9));
 
     auto* central = new QWidget(this);
     setCentralWidget(central);

@@ -53,16 +53,6 @@ QScrollBar* addSlider(QWidget* dialog, const char* name, const QRect& geometry,
     return slider;
 }
 
-QPushButton* addButton(QWidget* dialog, const char* name, const QRect& geometry,
-                       const QString& caption) {
-    auto* button = new QPushButton(caption, dialog);
-    button->setObjectName(QLatin1String(name));
-    button->setGeometry(geometry);
-    button->setAutoDefault(false);
-    button->setDefault(false);
-    return button;
-}
-
 // Readout texts: the two probabilities as "1/" and the denominator, the
 // efficiency and the speed as the bare number.
 QString fractionText(int denominator) {
@@ -96,10 +86,9 @@ Form2::Form2(MachineSettings& settings, QWidget* form1)
     HScroll2 = addSlider(this, "HScroll2", rectFromTwips(2820, 420, 1395, 330), kReachSlider);
     HScroll3 = addSlider(this, "HScroll3", rectFromTwips(2820, 780, 1395, 330), kEfficiencySlider);
     HScroll4 = addSlider(this, "HScroll4", rectFromTwips(2820, 1140, 1395, 330), kSpeedSlider);
-    Command1 = addButton(this, "Command1", rectFromTwips(4560, 60, 915, 375),
-                         QStringLiteral("設\u3000定"));
-    Command2 =
-        addButton(this, "Command2", rectFromTwips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
+    Command1 =
+        addButton("Command1", rectFromTwips(4560, 60, 915, 375), QStringLiteral("設\u3000定"));
+    Command2 = addButton("Command2", rectFromTwips(4560, 480, 915, 375), QStringLiteral("ｷｬﾝｾﾙ"));
     // Each caption names its slider for a screen reader (labelled-by).
     caption1->setBuddy(HScroll1);
     caption2->setBuddy(HScroll2);
@@ -139,11 +128,11 @@ void Form2::Form_Load() {
     HScroll2->setValue(values.reachDenominator);
     HScroll3->setValue(values.spinEfficiency);
     HScroll4->setValue(values.speedInterval);
-    Label5->setText(fractionText(settings_.jackpotDenominator));
-    Label6->setText(fractionText(values.reachDenominator));
+    showReadout(JackpotRow, settings_.jackpotDenominator);
+    showReadout(ReachRow, values.reachDenominator);
     Label7->setText(
         QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));
-    Label8->setText(wholeText(settings_.speedInterval));
+    showReadout(SpeedRow, settings_.speedInterval);
 }
 
 bool Form2::eventFilter(QObject* watched, QEvent* event) {
@@ -165,29 +154,37 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
+// The readout beside a slider follows its value, and its thumb while dragged:
+// the two probabilities as fractions, the efficiency and the speed as numbers.
+void Form2::showReadout(SliderRow row, int value) {
+    QLabel* const readouts[] = {Label5, Label6, Label7, Label8};
+    const bool fraction = row == JackpotRow || row == ReachRow;
+    readouts[row]->setText(fraction ? fractionText(value) : wholeText(value));
+}
+
 void Form2::HScroll1_Change(int value) {
-    Label5->setText(fractionText(value));
+    showReadout(JackpotRow, value);
 }
 void Form2::HScroll1_Scroll(int position) {
-    Label5->setText(fractionText(position));
+    showReadout(JackpotRow, position);
 }
 void Form2::HScroll2_Change(int value) {
-    Label6->setText(fractionText(value));
+    showReadout(ReachRow, value);
 }
 void Form2::HScroll2_Scroll(int position) {
-    Label6->setText(fractionText(position));
+    showReadout(ReachRow, position);
 }
 void Form2::HScroll3_Change(int value) {
-    Label7->setText(wholeText(value));
+    showReadout(EfficiencyRow, value);
 }
 void Form2::HScroll3_Scroll(int position) {
-    Label7->setText(wholeText(position));
+    showReadout(EfficiencyRow, position);
 }
 void Form2::HScroll4_Change(int value) {
-    Label8->setText(wholeText(value));
+    showReadout(SpeedRow, value);
 }
 void Form2::HScroll4_Scroll(int position) {
-    Label8->setText(wholeText(position));
+    showReadout(SpeedRow, position);
 }
 
 void Form2::Command1_Click() {

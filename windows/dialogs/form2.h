@@ -35,6 +35,9 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    enum SliderRow { JackpotRow, ReachRow, EfficiencyRow, SpeedRow };
+    void showReadout(SliderRow row, int value);
+
     void Form_Load();
     void HScroll1_Change(int value);
     void HScroll1_Scroll(int position);

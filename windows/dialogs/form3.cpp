@@ -27,12 +27,9 @@ Form3::Form3(QWidget* form1)
                             "ます(今回みたいに簡単だと何本でも作れるけど・・・)"))
         ->setWordWrap(true);
 
-    Command1 = new QPushButton(QStringLiteral("確\u3000認"), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setGeometry(rectFromTwips(2760, 2400, 1035, 435));
-    Command1->setFont(designFont(kGothicMono, 16.5));
-    Command1->setAutoDefault(false);
-    Command1->setDefault(false);
+    Command1 =
+        addButton("Command1", rectFromTwips(2760, 2400, 1035, 435), QStringLiteral("確\u3000認"));
+    Command1->setFont(regularFont(kGothicMono, 16.5));
     connect(Command1, &QPushButton::clicked, this, &Form3::Command1_Click);
     setOpeningFocus(Command1);
 

@@ -5,7 +5,9 @@
 #include <QRegion>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "core/drums/drum_rendering.h"
 
@@ -53,8 +55,10 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    static std::uint32_t strokeBit(int drum, int segment);
     void queueRepaint();
     void flushRepaint();
+    void forgetWhatIsShownOfPendingChanges();
 
     const DrumDisplay& display_;
     const QPixmap& normalFace_;
@@ -68,6 +72,12 @@ private:
     std::uint32_t changedStrokes_ = 0;
     bool faceChanged_ = false;
     QTimer* repaintTimer_ = nullptr;
+    bool flushing_ = false;
+    // What the screen shows, as the last repaint left it; a colour no
+    // stroke has where that is not known.
+    static constexpr std::uint32_t kUnknownColour = 0xFF000000;
+    decltype(DrumDisplay::lineColour) shownColours_;
+    std::optional<Face> shownFace_;
 };
 
 } // namespace karamerio

@@ -5,7 +5,6 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
-#include <QLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QShortcut>
@@ -87,50 +86,63 @@ void Form1::createControls() {
     setWindowIcon(programIcon());
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    paintGrey(this);
+    setMachinePalette(this);
 
     Picture1.load(QStringLiteral(":/face_normal.png"));
     Picture2.load(QStringLiteral(":/face_jackpot.png"));
-
     face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
     // What a screen reader says of the drums; their digits are the
     // description (see gamePublished).
     face_->setAccessibleName(QStringLiteral("図柄"));
     face_->setFixedSize(clientSize());
-    paintGrey(face_);
+    face_->setAutoFillBackground(true); // the window's grey
     setCentralWidget(face_);
 
+    createCounters();
+    createHistoryList();
+    createMenu();
+    geometry_ = new WindowGeometry(*this, clientSize());
+    createTimer1();
+    List1->setFocus();
+}
+
+// Label1 and Label2, side by side in six rows on the face.
+void Form1::createCounters() {
     for (int k = 0; k < kCounterCount; ++k) {
         const int top = kCounterRows[k].topTwips;
         QLabel* caption = new QLabel(QString::fromUtf8(kCounterRows[k].caption), face_);
         caption->setObjectName(QStringLiteral("Label1_%1").arg(k));
         caption->setGeometry(rectFromTwips(3900, top, 855, 255));
-        caption->setFont(designFont(kGothic, 8.25));
+        caption->setFont(regularFont(kGothic, 8.25));
         caption->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        paintGrey(caption);
+        caption->setAutoFillBackground(true);
         Label1[k] = caption;
 
         QLabel* value = new QLabel(QStringLiteral("0"), face_);
         value->setObjectName(QStringLiteral("Label2_%1").arg(k));
         value->setGeometry(rectFromTwips(4860, top, 855, k < 2 ? 315 : 255));
-        value->setFont(designFont(kMincho, 9.75));
+        value->setFont(regularFont(kMincho, 9.75));
         value->setAlignment(Qt::AlignRight | Qt::AlignTop);
-        paintGrey(value);
+        value->setAutoFillBackground(true);
         // The caption, for a screen reader that reads the value (its name).
         value->setAccessibleDescription(caption->text());
         Label2[k] = value;
     }
+}
 
+void Form1::createHistoryList() {
     history_ = new HistoryModel(this);
     List1 = new HistoryView(face_);
     List1->setObjectName(QStringLiteral("List1"));
     List1->setModel(history_);
     List1->setGeometry(rectFromTwips(5760, 0, 2655, 2175));
-    List1->setFont(designFont(kGothicMono, 9.75));
+    List1->setFont(regularFont(kGothicMono, 9.75));
     List1->setFocusPolicy(Qt::StrongFocus);
     List1->setAccessibleName(QStringLiteral("当たり履歴"));
+}
 
+void Form1::createMenu() {
     menu_end = menuBar()->addAction(QStringLiteral("終了"));
     menu_env = menuBar()->addAction(QStringLiteral("設定"));
     menu_hlp = menuBar()->addAction(QStringLiteral("ﾍﾙﾌﾟ"));
@@ -147,9 +159,9 @@ void Form1::createControls() {
     menu_dat = menuBar()->addAction(QStringLiteral("ﾃﾞｰﾀ"));
     menu_dat->setObjectName(QStringLiteral("menu_dat"));
     connect(menu_dat, &QAction::triggered, this, &Form1::menu_dat_Click);
+}
 
-    geometry_ = new WindowGeometry(*this, clientSize());
-
+void Form1::createTimer1() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
                                                                       : kFallbackRefreshRate;
@@ -163,8 +175,6 @@ void Form1::createControls() {
     Timer1->setEnabled(true);
     connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
     face_->paintAfterFramesOf(*Timer1);
-
-    List1->setFocus();
 }
 
 void Form1::Form_Load() {
@@ -356,8 +366,12 @@ void Form1::copyHistory() {
 
 // ---- what the machine asks of the window
 
+// Every game publishes all six counters; most of them say what they said.
 void Form1::setCounterText(Counter counter, std::string_view text) {
-    Label2[counter]->setText(fromUtf8(text));
+    const QString value = fromUtf8(text);
+    if (Label2[counter]->text() != value) {
+        Label2[counter]->setText(value);
+    }
 }
 
 void Form1::appendHistoryLine(const HistoryEntry& entry) {

@@ -82,6 +82,10 @@ protected:
 
 private:
     void createControls();
+    void createCounters();
+    void createHistoryList();
+    void createMenu();
+    void createTimer1();
     void Form_Load();
     void Form_Resize();
     void endProgram();
