@@ -322,11 +322,14 @@ void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
         form.setMinimumSize(0, 0);
         form.resize(fixedSize(form).width(), 500);
     }
-    QTRY_VERIFY(form.size() != fixedSize(form));
+    // A loaded machine (the sanitizer build, tests in parallel) may take
+    // the window manager a few seconds: these wait longer than QTest's 5 s.
+    constexpr int kPatience = 20000;
+    QTRY_VERIFY_WITH_TIMEOUT(form.size() != fixedSize(form), kPatience);
     form.Timer1_Timer();
-    QTRY_VERIFY(!form.isMaximized());
-    QTRY_COMPARE(form.size(), fixedSize(form));
-    QTRY_COMPARE(clientOnScreen(form), before);
+    QTRY_VERIFY_WITH_TIMEOUT(!form.isMaximized(), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(form.size(), fixedSize(form), kPatience);
+    QTRY_COMPARE_WITH_TIMEOUT(clientOnScreen(form), before, kPatience);
 }
 
 void TestForm1X11::minimisingShortensTheCaptionForGood() {
