@@ -6,36 +6,18 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
+#include "windows/main/x11_connection.h"
 
 namespace karamerio {
 
-namespace {
-
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 1, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return 0;
-    }
-    const std::uint32_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
-
-} // namespace
-
 CloseRequestFilter::CloseRequestFilter(const QWidget& window, std::function<void()> onClose)
     : window_(window), onClose_(std::move(onClose)) {
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || x11 == nullptr ||
-        x11->connection() == nullptr) {
+    xcb_connection_t* connection = x11Connection();
+    if (connection == nullptr) {
         return; // another window system: nothing to watch
     }
-    protocolsAtom_ = internAtom(x11->connection(), "WM_PROTOCOLS");
-    deleteWindowAtom_ = internAtom(x11->connection(), "WM_DELETE_WINDOW");
+    protocolsAtom_ = x11Atom(connection, "WM_PROTOCOLS");
+    deleteWindowAtom_ = x11Atom(connection, "WM_DELETE_WINDOW");
     if (protocolsAtom_ != 0 && deleteWindowAtom_ != 0) {
         qApp->installNativeEventFilter(this);
     }

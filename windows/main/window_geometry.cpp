@@ -14,33 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 #include "windows/main/window_system.h"
+#include "windows/main/x11_connection.h"
 
 namespace karamerio {
 
 namespace {
-
-xcb_connection_t* x11Connection() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        return nullptr;
-    }
-    auto* x11 = qApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 != nullptr ? x11->connection() : nullptr;
-}
-
-std::uint32_t internAtom(xcb_connection_t* connection, const char* name) {
-    const xcb_intern_atom_cookie_t cookie =
-        xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name);
-    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return 0;
-    }
-    const std::uint32_t atom = reply->atom;
-    std::free(reply);
-    return atom;
-}
 
 // How long a new position must hold before it counts as the normal one: far
 // longer than a window manager takes between the move and the state change
@@ -66,7 +46,7 @@ WindowGeometry::WindowGeometry(QMainWindow& window, QSize clientSize)
     settle_.setInterval(kSettleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, &WindowGeometry::takeNormalPosition);
     if (xcb_connection_t* connection = x11Connection()) {
-        frameExtentsAtom_ = internAtom(connection, "_NET_FRAME_EXTENTS");
+        frameExtentsAtom_ = x11Atom(connection, "_NET_FRAME_EXTENTS");
         if (frameExtentsAtom_ != 0) {
             qApp->installNativeEventFilter(this);
         }
