@@ -345,6 +345,23 @@ void TestDataWindow::droughtLawIsSmooth() {
                  2);
     QVERIFY2(peakGames > denominator / 1.5 && peakGames < denominator * 1.5,
              qPrintable(QString::number(peakGames)));
+    // Each point of the law stands over the middle of its bin's bar, the
+    // droughts it is read against.
+    int bars = 0;
+    for (int b = 0; b < curve.size(); ++b) {
+        const QRectF bar = chart->barRect(static_cast<std::size_t>(b));
+        if (bar.isEmpty()) {
+            continue;
+        }
+        ++bars;
+        QVERIFY2(std::abs(curve[b].x() - bar.center().x()) < 0.5,
+                 qPrintable(QStringLiteral("bin %1: the law at x %2, its bar from %3 to %4")
+                                .arg(b)
+                                .arg(curve[b].x())
+                                .arg(bar.left())
+                                .arg(bar.right())));
+    }
+    QVERIFY(bars > 0);
     // And the picture shows it there.
     const QImage image = grabbed(chart);
     QVERIFY(colourNear(image, curve[peak], chart::kGeometric));
