@@ -338,7 +338,7 @@ void TestDataX11::keysWorkInTheDataWindow() {
     Form1& form = playing.form;
     form.menu_dat_Click();
     DataWindow* data = form.dataWindow();
-    QVERIFY(QTest::qWaitForWindowActive(data));
+    QVERIFY(QTest::qWaitForWindowActive(data, 20000));
     QTest::keyClick(data, Qt::Key_Pause);
     QVERIFY(form.isPaused());
     QVERIFY(!form.timer1().isEnabled());
@@ -368,7 +368,12 @@ void TestDataX11::keysWorkInTheDataWindow() {
     QTRY_VERIFY(opened);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
 
-    QVERIFY(QTest::qWaitForWindowActive(data));
+    // Which window the manager activates once the message has closed is its
+    // own choice (the message's parent, the main window, or the data
+    // window): the person clicks the data window again. A loaded machine may
+    // take the manager a while.
+    data->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(data, 20000));
     QTest::keyClick(data, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form.timer1().isEnabled());
     QVERIFY(!data->isVisible());
