@@ -204,7 +204,10 @@ int simulate(const SimulationRequest& request, const RunSink& sink, const std::a
             roomAhead.wait(lock, [&] {
                 return halt.load() || nextRun >= runs || nextRun < nextReport + window;
             });
-            if (halt.load() || nextRun >= runs) {
+            // A stop before any run has started still plays the first one
+            // (cut short at once), so that the report always has a run to
+            // show, marked partial.
+            if ((halt.load() && nextRun > 0) || nextRun >= runs) {
                 break;
             }
             const int r = nextRun++;

@@ -51,6 +51,8 @@ private Q_SLOTS:
     void oddsOfTheLottery();
     void stopLeavesPartialRuns_data();
     void stopLeavesPartialRuns();
+    void stopBeforeAnyRunReportsTheFirst_data();
+    void stopBeforeAnyRunReportsTheFirst();
     void balanceDistribution_data();
     void balanceDistribution();
 };
@@ -198,6 +200,38 @@ void TestSimulation::stopLeavesPartialRuns() {
             whole.partial = true;
             return whole;
         }()));
+    }
+}
+
+// A stop that comes before any run has started (Ctrl+C at once, a signal
+// while the threads start) still reports the first run, cut short, so that
+// the report has a run to mark partial.
+void TestSimulation::stopBeforeAnyRunReportsTheFirst_data() {
+    QTest::addColumn<int>("runs");
+    QTest::addColumn<int>("jobs");
+    QTest::newRow("one run") << 1 << 1;
+    QTest::newRow("many runs, many threads") << 1000 << 4;
+}
+
+void TestSimulation::stopBeforeAnyRunReportsTheFirst() {
+    QFETCH(int, runs);
+    QFETCH(int, jobs);
+    SimulationRequest request;
+    setDefaultSettings(request.settings);
+    request.games = 1'000'000;
+    request.runs = runs;
+    request.jobs = jobs;
+    request.firstSeed = 9;
+    std::atomic<bool> stop{true};
+    const std::vector<RunResult> results = simulate(request, &stop);
+    // The threads that started before they saw the stop each cut their run
+    // short; the first run is always among them.
+    QVERIFY2(!results.empty() && results.size() <= static_cast<std::size_t>(jobs),
+             qPrintable(QString::number(results.size())));
+    for (std::size_t r = 0; r < results.size(); ++r) {
+        QCOMPARE(results[r].seed, 9 + r);
+        QVERIFY(results[r].partial);
+        QVERIFY(results[r].games < request.games);
     }
 }
 
