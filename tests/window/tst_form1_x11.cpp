@@ -117,10 +117,14 @@ QSize devicePixels(const QWidget& window, QSize size) {
 // The least and greatest size a window asks for, and what the window manager
 // then lets the user do with it.
 void checkFixedSizeHints(const QWidget& window, QSize size) {
-    const QString hints = xprop(window, "WM_NORMAL_HINTS");
     size = devicePixels(window, size);
     const QString wanted = QStringLiteral("%1 by %2").arg(size.width()).arg(size.height());
-    QVERIFY2(hints.contains(QStringLiteral("minimum size: ") + wanted), qPrintable(hints));
+    // The program writes its requests to the X server when it is back in its
+    // event loop.
+    QString hints;
+    QTRY_VERIFY2((hints = xprop(window, "WM_NORMAL_HINTS"))
+                     .contains(QStringLiteral("minimum size: ") + wanted),
+                 qPrintable(hints));
     QVERIFY2(hints.contains(QStringLiteral("maximum size: ") + wanted), qPrintable(hints));
     QString actions;
     // The manager writes the allowed actions after it has framed the window.
@@ -155,23 +159,20 @@ void TestForm1X11::centredOnTheScreen() {
     QPoint offCentre;
     QRect outer;
     const auto centred = [&] { return outerFrameCentred(form, extents, offCentre, outer); };
-    QTRY_VERIFY2(centred(), qPrintable(QStringLiteral("%1 (%2): outer %3,%4 %5x%6 on %7x%8, twice "
-                                                      "off the centre by %9,%10")
-                                           .arg(qEnvironmentVariable("KARAMERIO_WM"))
-                                           .arg(form.devicePixelRatioF())
-                                           .arg(outer.x())
-                                           .arg(outer.y())
-                                           .arg(outer.width())
-                                           .arg(outer.height())
-                                           .arg(screen.width())
-                                           .arg(screen.height())
-                                           .arg(offCentre.x())
-                                           .arg(offCentre.y())));
-    // And it stays there.
-    QTest::qWait(300);
-    QVERIFY2(centred(), qPrintable(QStringLiteral("moved off the centre, by %1,%2")
-                                       .arg(offCentre.x())
-                                       .arg(offCentre.y())));
+    // Centred, and it stays there.
+    const bool stays = waitUntilSteady(centred);
+    QVERIFY2(stays, qPrintable(QStringLiteral("%1 (%2): outer %3,%4 %5x%6 on %7x%8, twice "
+                                              "off the centre by %9,%10")
+                                   .arg(qEnvironmentVariable("KARAMERIO_WM"))
+                                   .arg(form.devicePixelRatioF())
+                                   .arg(outer.x())
+                                   .arg(outer.y())
+                                   .arg(outer.width())
+                                   .arg(outer.height())
+                                   .arg(screen.width())
+                                   .arg(screen.height())
+                                   .arg(offCentre.x())
+                                   .arg(offCentre.y())));
 }
 
 // A frame larger than the screen (here the window at scale 2 on 1024 x 768)
@@ -294,7 +295,7 @@ void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
     // another program: a pager).
     QPoint offCentre;
     QRect outer;
-    QTRY_VERIFY(outerFrameCentred(form, extents, offCentre, outer));
+    QVERIFY(waitUntilSteady([&] { return outerFrameCentred(form, extents, offCentre, outer); }));
     const QRect centred = clientOnScreen(form);
     run(QStringLiteral("xdotool"), {QStringLiteral("windowmove"), QString::number(form.winId()),
                                     QStringLiteral("300"), QStringLiteral("200")});
@@ -329,7 +330,19 @@ void TestForm1X11::maximisedWindowReturnsToWhereItWas() {
     form.Timer1_Timer();
     QTRY_VERIFY_WITH_TIMEOUT(!form.isMaximized(), kPatience);
     QTRY_COMPARE_WITH_TIMEOUT(form.size(), fixedSize(form), kPatience);
-    QTRY_COMPARE_WITH_TIMEOUT(clientOnScreen(form), before, kPatience);
+    // Where it stood, and it stays there.
+    QRect after;
+    const bool returned =
+        waitUntilSteady([&] { return (after = clientOnScreen(form)) == before; }, kPatience);
+    QVERIFY2(returned, qPrintable(QStringLiteral("at %1,%2 %3x%4, not %5,%6 %7x%8")
+                                      .arg(after.x())
+                                      .arg(after.y())
+                                      .arg(after.width())
+                                      .arg(after.height())
+                                      .arg(before.x())
+                                      .arg(before.y())
+                                      .arg(before.width())
+                                      .arg(before.height())));
 }
 
 void TestForm1X11::minimisingShortensTheCaptionForGood() {

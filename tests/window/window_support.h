@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLabel>
 #include <QListView>
@@ -147,6 +148,32 @@ void whileOpen(Form1& form, const char* action, Inside inside) {
     form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
     QTRY_VERIFY(ran);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// Waits until `holds()` has been true on every look for `steadyMs` in a row;
+// false once `timeoutMs` have passed without that. A window manager may
+// answer a request late, after a newer one: a geometry that is right for a
+// moment and wrong again is not yet what the user is left with. (QTRY_VERIFY
+// looks once more after its wait and, on such a flicker, fails with a
+// misleading "the timeout was too short".)
+template <typename Predicate>
+bool waitUntilSteady(Predicate holds, int timeoutMs = 5000, int steadyMs = 300) {
+    QElapsedTimer sinceStart;
+    sinceStart.start();
+    QElapsedTimer sinceTrue;
+    bool wasTrue = false;
+    while (sinceStart.elapsed() < timeoutMs) {
+        if (!holds()) {
+            wasTrue = false;
+        } else if (!wasTrue) {
+            wasTrue = true;
+            sinceTrue.start();
+        } else if (sinceTrue.elapsed() >= steadyMs) {
+            return true;
+        }
+        QTest::qWait(20);
+    }
+    return false;
 }
 
 } // namespace karamerio::testing

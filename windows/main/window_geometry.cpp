@@ -177,19 +177,30 @@ void WindowGeometry::restoreFixedSize() {
     // follow it.
     const QSize wanted = fixedSize();
     const bool pushed = wasMaximised || window_.size() != wanted;
-    if (window_.minimumSize() != wanted || window_.maximumSize() != wanted) {
+    const bool hintsStale = window_.minimumSize() != wanted || window_.maximumSize() != wanted;
+    if (pushed) {
+        // One request for the size and the place together. With the hints
+        // first, Qt would ask for the size where the window was pushed, then
+        // for the place; a window manager answers each in turn, and a late
+        // answer to the first (kwin_x11 under load) tells Qt for a moment
+        // that the window is back at the edge. Hints for another size would
+        // clip the request: they are lifted first.
+        if (hintsStale) {
+            window_.setMinimumSize(0, 0);
+            window_.setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        }
+        if (programPlacesWindows()) {
+            // Where it stood, not the corner or the edge it was pushed to: a
+            // window manager may move and stretch the window before it says
+            // that it maximised it, or never say so.
+            window_.setGeometry(QRect(normalPosition_, wanted));
+        } else {
+            window_.resize(wanted);
+        }
+    }
+    // The window has the size already: the hints alone change.
+    if (hintsStale) {
         window_.setFixedSize(wanted);
-    }
-    if (!pushed) {
-        return;
-    }
-    if (programPlacesWindows()) {
-        // Where it stood, not the corner or the edge it was pushed to: a
-        // window manager may move and stretch the window before it says
-        // that it maximised it, or never say so.
-        window_.setGeometry(QRect(normalPosition_, wanted));
-    } else {
-        window_.resize(wanted);
     }
 }
 
