@@ -45,8 +45,9 @@ HISTORY_LINE = re.compile(r"^\[No[ 0-9]{3} \][ 0-9]{5}   ([0-9])\1\1$")
 # A counter's text: a sign place (blank or minus) and the digits.
 NUMBER = re.compile(r"^[ -][0-9]+$")
 DRUMS_NAME = "図柄"
-# The digits the drums stand on, and the jackpot when they stand on one.
-DRUMS = re.compile(r"^左 ([0-9]) 中 ([0-9]) 右 ([0-9])( 大当たり)?$")
+# What the drums stand on, and the jackpot when they stand on one digit. The
+# strip has an H and an F between its digits, where a miss may stop a drum.
+DRUMS = re.compile(r"^左 ([0-9HF]) 中 ([0-9HF]) 右 ([0-9HF])( 大当たり)?$")
 
 # The settings dialog at its first opening: caption, readout, slider value.
 SETTINGS_ROWS = (
@@ -158,12 +159,12 @@ def named_descendant(accessible, name):
 
 
 def check_drums(drums):
-    """The drums' description: three digits, the jackpot said when all three
-    are one. Returns its match."""
+    """The drums' description: three glyphs, the jackpot said when all three
+    are one digit. Returns its match."""
     text = fresh_description(drums)
     match = DRUMS.match(text)
     if check(match, "the drums are described as %r" % text) and match.group(4):
-        check(len(set(match.group(1, 2, 3))) == 1,
+        check(len(set(match.group(1, 2, 3))) == 1 and match.group(1).isdigit(),
               "the drums' description %r tells a jackpot on different digits" % text)
     return match
 
