@@ -126,20 +126,6 @@ if [ -z "$address" ]; then
 fi
 export DBUS_SESSION_BUS_ADDRESS="$address"
 
-Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp 4>"$workdir/display" >"$workdir/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 200); do
-    [ -s "$workdir/display" ] && break
-    kill -0 "$xvfb" 2>/dev/null || break
-    sleep 0.05
-done
-display=$(head -n1 "$workdir/display" 2>/dev/null)
-if [ -z "$display" ]; then
-    cat "$workdir/xvfb.log" >&2
-    fail "Xvfb did not start (or named no display within 10 s)"
-fi
-export DISPLAY=":$display"
-
 # The window manager in its own environment: a scratch home and runtime
 # folder, and none of the test's Qt settings (kwin_x11 is a Qt program: the
 # test's platform, scale or accessibility switches are not its own).
@@ -153,54 +139,101 @@ wm_env=(env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS
         HOME="$wmhome" XDG_CONFIG_HOME="$wmhome/.config" XDG_DATA_HOME="$wmhome/.local/share"
         XDG_CACHE_HOME="$wmhome/.cache" XDG_STATE_HOME="$wmhome/.local/state"
         XDG_RUNTIME_DIR="$workdir/runtime")
-case $wm_name in
-openbox)
-    "${wm_env[@]}" openbox --sm-disable >"$workdir/wm.log" 2>&1 &
-    ;;
-fluxbox)
-    # Its own settings file (the defaults), no toolbar or slit to take
-    # screen space from the windows. No wallpaper: the default style's
-    # picture needs a program to set it, and without one fluxbox opens a
-    # message window of its own (xmessage) that takes the focus.
-    mkdir -p "$wmhome/.fluxbox"
-    printf '%s\n' 'session.screen0.toolbar.visible: false' 'session.screen0.slit.autoHide: true' \
-        "session.styleOverlay: $wmhome/.fluxbox/overlay" >"$wmhome/.fluxbox/init"
-    printf '%s\n' 'background: none' >"$wmhome/.fluxbox/overlay"
-    "${wm_env[@]}" fluxbox -rc "$wmhome/.fluxbox/init" >"$workdir/wm.log" 2>&1 &
-    ;;
-kwin_x11)
-    # No compositing (Xvfb has no GL worth using, and a compositor changes
-    # nothing the tests look at), no session manager, no desktop services.
-    # Its frames are its default decoration, Breeze (kwin-style-breeze):
-    # without it kwin draws no frame at all.
-    mkdir -p "$wmhome/.config"
-    printf '%s\n' '[Compositing]' 'Enabled=false' >"$wmhome/.config/kwinrc"
-    # KDE_DEBUG: no crash handler, which would restart it or start a crash
-    # report dialog.
-    "${wm_env[@]}" KWIN_COMPOSE=N KDE_FULL_SESSION= KDE_DEBUG=1 QT_QPA_PLATFORM=xcb \
-        kwin_x11 --replace >"$workdir/wm.log" 2>&1 &
-    ;;
-esac
-wm=$!
-# Wait until the window manager has taken the screen; tests of focus, window
-# states and frames mean nothing without it. It has once it names itself on
-# the root window and holds the screen's manager selection.
-wm_up=
-for _ in $(seq 400); do
-    if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
-        wm_up=1
-        break
+
+# Starts Xvfb and the window manager on it; true once the manager has taken
+# the screen. On failure it says why, with the logs, and leaves neither
+# running.
+start_desktop() {
+    Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp 4>"$workdir/display" \
+        >"$workdir/xvfb.log" 2>&1 &
+    xvfb=$!
+    for _ in $(seq 200); do
+        [ -s "$workdir/display" ] && break
+        kill -0 "$xvfb" 2>/dev/null || break
+        sleep 0.05
+    done
+    local display
+    display=$(head -n1 "$workdir/display" 2>/dev/null)
+    if [ -z "$display" ]; then
+        cat "$workdir/xvfb.log" >&2
+        echo "with_x11.sh: Xvfb did not start (or named no display within 10 s)" >&2
+        stop_desktop
+        return 1
     fi
-    kill -0 "$wm" 2>/dev/null || break
-    sleep 0.05
-done
-if [ -z "$wm_up" ]; then
+    export DISPLAY=":$display"
+    case $wm_name in
+    openbox)
+        "${wm_env[@]}" openbox --sm-disable >"$workdir/wm.log" 2>&1 &
+        ;;
+    fluxbox)
+        # Its own settings file (the defaults), no toolbar or slit to take
+        # screen space from the windows. No wallpaper: the default style's
+        # picture needs a program to set it, and without one fluxbox opens a
+        # message window of its own (xmessage) that takes the focus.
+        mkdir -p "$wmhome/.fluxbox"
+        printf '%s\n' 'session.screen0.toolbar.visible: false' 'session.screen0.slit.autoHide: true' \
+            "session.styleOverlay: $wmhome/.fluxbox/overlay" >"$wmhome/.fluxbox/init"
+        printf '%s\n' 'background: none' >"$wmhome/.fluxbox/overlay"
+        "${wm_env[@]}" fluxbox -rc "$wmhome/.fluxbox/init" >"$workdir/wm.log" 2>&1 &
+        ;;
+    kwin_x11)
+        # No compositing (Xvfb has no GL worth using, and a compositor changes
+        # nothing the tests look at), no session manager, no desktop services.
+        # Its frames are its default decoration, Breeze (kwin-style-breeze):
+        # without it kwin draws no frame at all.
+        mkdir -p "$wmhome/.config"
+        printf '%s\n' '[Compositing]' 'Enabled=false' >"$wmhome/.config/kwinrc"
+        # KDE_DEBUG: no crash handler, which would restart it or start a crash
+        # report dialog.
+        "${wm_env[@]}" KWIN_COMPOSE=N KDE_FULL_SESSION= KDE_DEBUG=1 QT_QPA_PLATFORM=xcb \
+            kwin_x11 --replace >"$workdir/wm.log" 2>&1 &
+        ;;
+    esac
+    wm=$!
+    # Wait until the window manager has taken the screen; tests of focus,
+    # window states and frames mean nothing without it. It has once it names
+    # itself on the root window and holds the screen's manager selection.
+    for _ in $(seq 400); do
+        if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; then
+            return 0
+        fi
+        kill -0 "$wm" 2>/dev/null || break
+        sleep 0.05
+    done
     cat "$workdir/wm.log" >&2
     if kill -0 "$wm" 2>/dev/null; then
-        fail "the window manager ($wm_name) did not take the screen $DISPLAY within 20 s"
+        echo "with_x11.sh: the window manager ($wm_name) did not take the screen $DISPLAY within 20 s" >&2
+    else
+        echo "with_x11.sh: the window manager ($wm_name) ended before it took the screen $DISPLAY" >&2
     fi
-    fail "the window manager ($wm_name) ended before it took the screen $DISPLAY"
-fi
+    if ! kill -0 "$xvfb" 2>/dev/null; then
+        echo "with_x11.sh: Xvfb ended meanwhile:" >&2
+        cat "$workdir/xvfb.log" >&2
+    fi
+    stop_desktop
+    return 1
+}
+
+stop_desktop() {
+    stop "$wm"
+    stop "$xvfb"
+    wm=
+    xvfb=
+}
+
+# The desktop is the test's ground, not what it tests: a start that fails
+# (seen once in a few hundred under load: kwin_x11 could not connect to the
+# display Xvfb had just named) is tried again, twice at most. The command
+# itself runs once.
+started=
+for attempt in 1 2 3; do
+    if start_desktop; then
+        started=1
+        break
+    fi
+    [ "$attempt" -lt 3 ] && echo "with_x11.sh: starting the desktop again" >&2
+done
+[ -n "$started" ] || fail "no desktop after three tries"
 export KARAMERIO_WM="$wm_name"
 
 # In the background, so that a signal reaches the traps at once rather than
