@@ -17,6 +17,7 @@ if [ ! -x "$program" ]; then
     exit 2
 fi
 
+# shellcheck disable=SC2016 # the inner shell expands them
 exec "$here/../tests/with_x11.sh" bash -c '
 set -euo pipefail
 seconds=$1

@@ -1,4 +1,3 @@
-# shellcheck shell=bash disable=SC2034,SC2154 # `script` comes from the sourcing script, `command_line` goes to it
 # Sourced by tests/with_x11.sh and tests/with_wayland.sh, which run a command
 # on a private desktop (Xvfb with a window manager, or a headless Wayland
 # compositor) in a session bus of its own. It holds what the two share; the
@@ -18,6 +17,8 @@
 #   run_command     runs the command and gives its status
 #
 # Not a program of its own: it starts nothing when sourced.
+#
+# shellcheck shell=bash disable=SC2034,SC2154 # `script` comes from the sourcing script, `command_line` goes to it
 
 # parse_options SYNOPSIS OPTION VARIABLE WHAT [OPTION VARIABLE WHAT...] -- ARGUMENT...
 # Reads the script's arguments: each OPTION, given as `OPTION VALUE` or
