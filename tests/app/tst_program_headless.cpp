@@ -86,7 +86,9 @@ qint64 childOf(qint64 pid) {
 // An Xvfb of its own for a test, at a given depth, stopped with the test.
 class PrivateXvfb {
 public:
-    explicit PrivateXvfb(int depth) {
+    // `endsWithLastClient`: the server ends when its last client goes, where
+    // another would reset itself (and refuse connections for a moment).
+    explicit PrivateXvfb(int depth, bool endsWithLastClient = false) {
         xvfb_.setStandardOutputFile(QStringLiteral("/dev/null"));
         xvfb_.setStandardErrorFile(QStringLiteral("/dev/null"));
         // The server picks a free display and names it on its standard
@@ -94,8 +96,9 @@ public:
         const QString named = folder_.filePath(QStringLiteral("display"));
         xvfb_.start(QStringLiteral("bash"),
                     {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x%1 "
-                                          "-nolisten tcp >'%2'")
+                                          "-nolisten tcp %2 >'%3'")
                                .arg(depth)
+                               .arg(endsWithLastClient ? QStringLiteral("-terminate") : QString())
                                .arg(named)});
         xvfb_.waitForStarted();
         for (int i = 0; i < 400 && display_.isEmpty(); ++i) {
@@ -186,6 +189,7 @@ private Q_SLOTS:
     void windowWithoutDisplay();
     void eightBitDisplay();
     void xServerDies();
+    void bareXServer();
     void runsDoNotDependOnJobs();
     void reportsAsRecorded_data();
     void reportsAsRecorded();
@@ -306,6 +310,29 @@ void TestProgramHeadless::eightBitDisplay() {
 // The X server dies under the window: the program ends with 1, and in the
 // sanitizer build without a leak report (Qt leaves the process from its
 // X connection's thread, past the font caches' destructors).
+// An X server with no client but the program (a server started for it
+// alone): its first look at the display must not leave the server without
+// clients before the window has connected, or the server resets and the
+// window's connection fails. Here the server ends instead of resetting.
+void TestProgramHeadless::bareXServer() {
+    PrivateXvfb xvfb(24, true);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    QProcess program;
+    program.setProcessEnvironment(xvfb.environment());
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "1"});
+    QVERIFY(program.waitForStarted());
+    // Once the application object is made it catches SIGTERM; the window
+    // plays a moment more.
+    QVERIFY(catches(program.processId(), SIGTERM));
+    QTest::qWait(1000);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
 void TestProgramHeadless::xServerDies() {
     PrivateXvfb xvfb(24);
     QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
