@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sched.h>
@@ -62,6 +63,36 @@ bool catches(qint64 pid, int signal) {
                 ((match.captured(1).toULongLong(nullptr, 16) >> (signal - 1)) & 1)) {
                 return true;
             }
+        }
+        QTest::qWait(25);
+    }
+    return false;
+}
+
+// The processor time a process has used, in clock ticks; -1 once it is gone.
+qint64 processorTicks(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // After the command's name in parentheses: the state, then utime and
+    // stime as the 12th and 13th fields.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// Waits until a process has used `ticks` more of processor time than now:
+// it is at work, not still starting. False if it ends first or takes 20 s.
+bool worksFor(qint64 pid, qint64 ticks) {
+    const qint64 start = processorTicks(pid);
+    for (int i = 0; i < 800 && start >= 0; ++i) {
+        const qint64 now = processorTicks(pid);
+        if (now < 0) {
+            return false;
+        }
+        if (now - start >= ticks) {
+            return true;
         }
         QTest::qWait(25);
     }
@@ -149,8 +180,10 @@ struct ShellOutcome {
 
 // Runs a bash line, in which "$0" is the program and "$@" the arguments, in
 // a process group of its own, as a terminal runs a command line. Once the
-// program the line starts catches SIGINT, sends `signal` to the program
-// alone, or to the whole group as a terminal's Ctrl+C does.
+// program the line starts catches SIGINT and has been at work for a tenth
+// of a second of processor time (on a loaded machine a signal sent at once
+// may come before the first game), sends `signal` to the program alone, or
+// to the whole group as a terminal's Ctrl+C does.
 ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments, int signal,
                          bool wholeGroup) {
     QProcess shell;
@@ -163,7 +196,8 @@ ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments,
         return outcome;
     }
     const qint64 program = childOf(shell.processId());
-    if (program > 0 && catches(program, SIGINT)) {
+    if (program > 0 && catches(program, SIGINT) &&
+        worksFor(program, std::max<qint64>(1, ::sysconf(_SC_CLK_TCK) / 10))) {
         ::kill(static_cast<pid_t>(wholeGroup ? -shell.processId() : program), signal);
     }
     outcome.finished = shell.waitForFinished(20000);
