@@ -43,7 +43,10 @@ wm=
 # the screen. On failure it says why, with the logs, and leaves neither
 # running.
 start_desktop() {
-    Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp 4>"$workdir/display" \
+    # -noreset: the checks below connect and leave before the window manager
+    # has connected, and an X server whose last client leaves resets itself,
+    # refusing the connections made meanwhile.
+    Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp -noreset 4>"$workdir/display" \
         >"$workdir/xvfb.log" 2>&1 &
     xvfb=$!
     wait_for "$xvfb" 10 test -s "$workdir/display"
@@ -124,8 +127,6 @@ scratch_env "$wmhome"
 mkdir -m 700 "$workdir/runtime"
 desktop_env+=(XDG_RUNTIME_DIR="$workdir/runtime")
 
-# A start that fails (seen once in a few hundred under load: kwin_x11 could
-# not connect to the display Xvfb had just named) is tried again.
 start_with_tries desktop
 export KARAMERIO_WM="$wm_name"
 
