@@ -106,11 +106,15 @@ wait_for() {
 }
 
 # stop PID: SIGTERM, a moment's grace, then SIGKILL; nothing without a PID.
+# A process that is gone, not even a zombie, has been reaped by this shell
+# already: no wait for it then. Bash may lose the status of a child that ends
+# as a signal's trap interrupts it (Ctrl+C reaches Xvfb and this script at
+# once), and a wait for that child would never return.
 stop() {
     [ -n "$1" ] || return 0
     kill "$1" 2>/dev/null
     for _ in $(seq 40); do
-        kill -0 "$1" 2>/dev/null || break
+        kill -0 "$1" 2>/dev/null || return 0
         sleep 0.05
     done
     kill -KILL "$1" 2>/dev/null
