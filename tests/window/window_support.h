@@ -20,6 +20,7 @@
 #include "windows/common/twips.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
+#include "windows/main/frame_timer.h"
 #include "windows/main/stroke_geometry.h"
 
 namespace karamerio::testing {
@@ -122,6 +123,40 @@ inline void queueFrame(Form1& window, int left, int middle, int right, int effec
     row[MiddlePosition] = static_cast<std::int16_t>(middle);
     row[RightDigit] = static_cast<std::int16_t>(right);
     row[EffectCode] = static_cast<std::int16_t>(effect);
+}
+
+// The frames strokesCoverThePaintedEight plays: columns left digit, middle
+// position, right digit, effect code, and the face picture they show.
+inline void addPaintedEightRows() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("middle");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
+    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
+    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+}
+
+// The strokes cover the eight painted on the face picture in each drum's
+// window, at every scale: no sliver of it shows between them. Plays the
+// current row of addPaintedEightRows() in a window held still.
+inline void checkStrokesCoverThePaintedEight() {
+    QFETCH(int, left);
+    QFETCH(int, middle);
+    QFETCH(int, right);
+    QFETCH(int, effect);
+    QFETCH(QString, picture);
+    Form1 form;
+    form.timer1().setEnabled(false);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    queueFrame(form, left, middle, right, effect);
+    form.Timer1_Timer();
+    const QImage face(picture);
+    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
+        QCOMPARE(eightShowingThrough(form, face, drum), 0);
+    }
 }
 
 // Chooses a menu command that opens a dialog and runs `inside` once the
