@@ -159,11 +159,12 @@ inline void checkStrokesCoverThePaintedEight() {
     }
 }
 
-// Chooses a menu command that opens a dialog and runs `inside` once the
-// dialog is up; returns when the command has finished. The window opens its
-// dialogs from the event loop, after the menu action has returned.
-template <typename Dialog, typename Inside>
-void whileOpen(Form1& form, const char* action, Inside inside) {
+// Does `open` (a key press, a menu command), which opens a dialog, and runs
+// `inside` once the dialog is up; returns when the dialog has closed. The
+// window opens its dialogs from the event loop, after the key or the menu
+// action has been handled.
+template <typename Dialog, typename Open, typename Inside>
+void whileOpenedBy(Open open, Inside inside) {
     bool ran = false;
     QTimer poll;
     poll.setInterval(1);
@@ -180,9 +181,17 @@ void whileOpen(Form1& form, const char* action, Inside inside) {
         }
     });
     poll.start();
-    form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    open();
     QTRY_VERIFY(ran);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// Chooses a menu command that opens a dialog and runs `inside` once the
+// dialog is up; returns when the command has finished.
+template <typename Dialog, typename Inside>
+void whileOpen(Form1& form, const char* action, Inside inside) {
+    whileOpenedBy<Dialog>([&] { form.findChild<QAction*>(QString::fromLatin1(action))->trigger(); },
+                          inside);
 }
 
 // Waits until `holds()` has been true on every look for `steadyMs` in a row;
