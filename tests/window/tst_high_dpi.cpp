@@ -34,10 +34,8 @@ void TestHighDpi::initTestCase() {
 }
 
 void TestHighDpi::facePicturesRepeatPixels() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     const QPixmap grabbed = form.face()->grab();
     QCOMPARE(grabbed.devicePixelRatio(), 2.0);
     const QImage face = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
@@ -65,10 +63,8 @@ void TestHighDpi::facePicturesRepeatPixels() {
 }
 
 void TestHighDpi::strokesStayCrisp() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     queueFrame(form, 8, 19, 8, 0); // every stroke lit: red, yellow, red
     form.Timer1_Timer();
     const QImage face = form.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);

@@ -90,6 +90,21 @@ inline int eightShowingThrough(Form1& window, const QImage& picture, Drum drum) 
     return showing;
 }
 
+// The main window on screen, moving only when the test ticks it.
+struct StillWindow {
+    explicit StillWindow(UniformSource* random = nullptr) : form(random) {
+        form.timer1().setEnabled(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    void tick(int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            form.Timer1_Timer();
+        }
+    }
+    Form1 form;
+};
+
 inline QImage grabFace(Form1& window) {
     return window.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -147,15 +162,12 @@ inline void checkStrokesCoverThePaintedEight() {
     QFETCH(int, right);
     QFETCH(int, effect);
     QFETCH(QString, picture);
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    queueFrame(form, left, middle, right, effect);
-    form.Timer1_Timer();
+    StillWindow w;
+    queueFrame(w.form, left, middle, right, effect);
+    w.tick();
     const QImage face(picture);
     for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
-        QCOMPARE(eightShowingThrough(form, face, drum), 0);
+        QCOMPARE(eightShowingThrough(w.form, face, drum), 0);
     }
 }
 
