@@ -51,17 +51,18 @@ bool pluginInstalled(const QString& platform) {
     return false;
 }
 
-std::string xcbProblem(const QByteArray& chosenDisplay) {
+// On success `held` is the connection made, for the caller to close.
+std::string xcbProblem(const QByteArray& chosenDisplay, xcb_connection_t*& held) {
     const QByteArray display = chosenDisplay.isEmpty() ? qgetenv("DISPLAY") : chosenDisplay;
     if (display.isEmpty()) {
         return "no display: DISPLAY is not set";
     }
     xcb_connection_t* connection = xcb_connect(display.constData(), nullptr);
-    const bool failed = xcb_connection_has_error(connection) != 0;
-    xcb_disconnect(connection);
-    if (failed) {
+    if (xcb_connection_has_error(connection) != 0) {
+        xcb_disconnect(connection);
         return "cannot connect to the X display " + quotedArgument(QString::fromLocal8Bit(display));
     }
+    held = connection;
     return {};
 }
 
@@ -98,11 +99,13 @@ std::string waylandProblem() {
     return {};
 }
 
-// What one platform needs, or empty when it has it.
-std::string platformProblem(const QString& platform, const QByteArray& display) {
+// What one platform needs, or empty when it has it (and then `held` may be
+// the X connection the check made).
+std::string platformProblem(const QString& platform, const QByteArray& display,
+                            xcb_connection_t*& held) {
     std::string problem;
     if (platform == QLatin1String("xcb")) {
-        problem = xcbProblem(display);
+        problem = xcbProblem(display, held);
     } else if (platform.startsWith(QLatin1String("wayland"))) {
         problem = waylandProblem();
     }
@@ -111,12 +114,15 @@ std::string platformProblem(const QString& platform, const QByteArray& display) 
                   " is not installed (Debian: qt6-qpa-plugins" +
                   (platform.startsWith(QLatin1String("wayland")) ? ", qt6-wayland" : "") + ")";
     }
+    if (!problem.empty() && held != nullptr) {
+        xcb_disconnect(held);
+        held = nullptr;
+    }
     return problem;
 }
 
-} // namespace
-
-std::string missingForWindow(const std::string& platform, const std::string& display) {
+std::string missingForWindow(const std::string& platform, const std::string& display,
+                             xcb_connection_t*& held) {
     // QT_QPA_PLATFORM may list fall-backs ("wayland;xcb"), each with
     // arguments after a colon; without it Qt takes Wayland in a Wayland
     // session and X11 otherwise.
@@ -133,7 +139,7 @@ std::string missingForWindow(const std::string& platform, const std::string& dis
     std::string first;
     for (const QString& entry : chosen.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
         const std::string problem = platformProblem(entry.section(QLatin1Char(':'), 0, 0),
-                                                    QByteArray::fromStdString(display));
+                                                    QByteArray::fromStdString(display), held);
         if (problem.empty()) {
             return {};
         }
@@ -147,6 +153,17 @@ std::string missingForWindow(const std::string& platform, const std::string& dis
         return "no display: neither DISPLAY nor WAYLAND_DISPLAY is set";
     }
     return first;
+}
+
+} // namespace
+
+WindowSystemCheck::WindowSystemCheck(const std::string& platform, const std::string& display)
+    : missing_(missingForWindow(platform, display, heldConnection_)) {}
+
+WindowSystemCheck::~WindowSystemCheck() {
+    if (heldConnection_ != nullptr) {
+        xcb_disconnect(heldConnection_);
+    }
 }
 
 std::string screenProblem() {

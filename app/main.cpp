@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <memory>
 
 #include "app/command_line.h"
 #include "app/display_check.h"
@@ -52,16 +53,17 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
             return 1;
         }
     }
-    const std::string missing = karamerio::missingForWindow(line.toolkitPlatform.toStdString(),
-                                                            line.toolkitDisplay.toStdString());
-    if (!missing.empty()) {
-        std::fprintf(stderr, "karamerio: %s\n", missing.c_str());
+    auto check = std::make_unique<karamerio::WindowSystemCheck>(line.toolkitPlatform.toStdString(),
+                                                                line.toolkitDisplay.toStdString());
+    if (!check->missing().empty()) {
+        std::fprintf(stderr, "karamerio: %s\n", check->missing().c_str());
         return 1;
     }
     const QtMessageHandler previous = qInstallMessageHandler(startUpMessage);
     karamerio::prepareDisplayConnection();
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
+    check.reset(); // the application object has its own connection now
     if (const std::string problem = karamerio::screenProblem(); !problem.empty()) {
         std::fprintf(stderr, "karamerio: cannot open the window: %s\n", problem.c_str());
         return 1;

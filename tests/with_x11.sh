@@ -144,7 +144,10 @@ wm_env=(env -u QT_QPA_PLATFORM -u QT_SCALE_FACTOR -u QT_SCREEN_SCALE_FACTORS
 # the screen. On failure it says why, with the logs, and leaves neither
 # running.
 start_desktop() {
-    Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp 4>"$workdir/display" \
+    # -noreset: the checks below connect and leave before the window manager
+    # has connected, and an X server whose last client leaves resets itself,
+    # refusing the connections made meanwhile.
+    Xvfb -displayfd 4 -screen 0 "${screen}x24" -nolisten tcp -noreset 4>"$workdir/display" \
         >"$workdir/xvfb.log" 2>&1 &
     xvfb=$!
     for _ in $(seq 200); do
@@ -222,9 +225,7 @@ stop_desktop() {
 }
 
 # The desktop is the test's ground, not what it tests: a start that fails
-# (seen once in a few hundred under load: kwin_x11 could not connect to the
-# display Xvfb had just named) is tried again, twice at most. The command
-# itself runs once.
+# is tried again, twice at most. The command itself runs once.
 started=
 for attempt in 1 2 3; do
     if start_desktop; then

@@ -1,6 +1,7 @@
 #include "core/simulation/simulation.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <map>
@@ -21,6 +22,31 @@ namespace {
 // Stop requests and progress are looked at once per this many games: often
 // enough for a prompt Ctrl+C, rarely enough to cost nothing.
 constexpr std::int64_t kCheckEvery = 1 << 14;
+
+// Plays up to `games` games, one `playOne(lastOfChunk)` each, in chunks of
+// kCheckEvery: between chunks it looks at `stop` and adds the chunk to
+// `gamesDone`. Returns the games played; `partial` is set when a stop came
+// first.
+template <typename PlayOne>
+std::int64_t playInChunks(std::int64_t games, const std::atomic<bool>* stop,
+                          std::atomic<std::int64_t>* gamesDone, bool& partial, PlayOne playOne) {
+    std::int64_t played = 0;
+    while (played < games) {
+        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
+            partial = true;
+            break;
+        }
+        const std::int64_t chunkStart = played;
+        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
+        for (; played < chunkEnd; ++played) {
+            playOne(played + 1 == chunkEnd);
+        }
+        if (gamesDone != nullptr) {
+            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
+        }
+    }
+    return played;
+}
 
 // Collects the history lines composition writes; the counters' texts and
 // the published games are not wanted here.
@@ -68,30 +94,18 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
     KeptBoard board(run);
 
     bool composed = false;
-    std::int64_t played = 0;
-    while (played < games) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            result.partial = true;
-            break;
+    playInChunks(games, stop, gamesDone, result.partial, [&](bool lastOfChunk) {
+        if (lastOfChunk) {
+            // The last game of a chunk may be the run's last: its script is
+            // written, for the window that goes on from it.
+            run.shownCounters = countersOf(state);
+            composeGame(state, run.settings, random, board);
+            run.frames += state.frameCount;
+            composed = true;
+        } else {
+            run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
         }
-        const std::int64_t chunkStart = played;
-        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
-        for (; played < chunkEnd; ++played) {
-            if (played + 1 == chunkEnd) {
-                // The last game of a chunk may be the run's last: its script
-                // is written, for the window that goes on from it.
-                run.shownCounters = countersOf(state);
-                composeGame(state, run.settings, random, board);
-                run.frames += state.frameCount;
-                composed = true;
-            } else {
-                run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
-            }
-        }
-        if (gamesDone != nullptr) {
-            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
-        }
-    }
+    });
     run.generator = random.engine();
     if (composed) {
         // Every frame of the last game shown, as the window shows them.
@@ -147,22 +161,10 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
     // The window's first tick shows the empty frame 0 before the first game.
     std::int64_t frames = 1;
     std::int64_t longest = 0;
-    std::int64_t played = 0;
-    while (played < games) {
-        if (stop != nullptr && stop->load(std::memory_order_relaxed)) {
-            result.partial = true;
-            break;
-        }
-        const std::int64_t chunkStart = played;
-        const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
-        for (; played < chunkEnd; ++played) {
-            frames += gameFrameCount(playGame(*state, settings, random, board));
-            longest = std::max(longest, state->gamesSinceJackpotShown);
-        }
-        if (gamesDone != nullptr) {
-            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
-        }
-    }
+    const std::int64_t played = playInChunks(games, stop, gamesDone, result.partial, [&](bool) {
+        frames += gameFrameCount(playGame(*state, settings, random, board));
+        longest = std::max(longest, state->gamesSinceJackpotShown);
+    });
     // The next game's start publishes the last game, and the last jackpot's
     // line with it: the list shows it as soon as that game begins.
     publishLatestGame(*state, board);

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 
 #include <sched.h>
@@ -57,6 +58,36 @@ bool catches(qint64 pid, int signal) {
     return false;
 }
 
+// The processor time a process has used, in clock ticks; -1 once it is gone.
+qint64 processorTicks(qint64 pid) {
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly)) {
+        return -1;
+    }
+    // After the command's name in parentheses: the state, then utime and
+    // stime as the 12th and 13th fields.
+    const QByteArray stat = file.readAll();
+    const QList<QByteArray> fields = stat.mid(stat.lastIndexOf(')') + 2).split(' ');
+    return fields.size() > 12 ? fields[11].toLongLong() + fields[12].toLongLong() : -1;
+}
+
+// Waits until a process has used `ticks` more of processor time than now:
+// it is at work, not still starting. False if it ends first or takes 20 s.
+bool worksFor(qint64 pid, qint64 ticks) {
+    const qint64 start = processorTicks(pid);
+    for (int i = 0; i < 800 && start >= 0; ++i) {
+        const qint64 now = processorTicks(pid);
+        if (now < 0) {
+            return false;
+        }
+        if (now - start >= ticks) {
+            return true;
+        }
+        QTest::qWait(25);
+    }
+    return false;
+}
+
 // The first child of a process, once it has one.
 qint64 childOf(qint64 pid) {
     for (int i = 0; i < 400; ++i) {
@@ -75,7 +106,9 @@ qint64 childOf(qint64 pid) {
 // An Xvfb of its own for a test, at a given depth, stopped with the test.
 class PrivateXvfb {
 public:
-    explicit PrivateXvfb(int depth) {
+    // `endsWithLastClient`: the server ends when its last client goes, where
+    // another would reset itself (and refuse connections for a moment).
+    explicit PrivateXvfb(int depth, bool endsWithLastClient = false) {
         xvfb_.setStandardOutputFile(QStringLiteral("/dev/null"));
         xvfb_.setStandardErrorFile(QStringLiteral("/dev/null"));
         // The server picks a free display and names it on its standard
@@ -83,8 +116,9 @@ public:
         const QString named = folder_.filePath(QStringLiteral("display"));
         xvfb_.start(QStringLiteral("bash"),
                     {"-c", QStringLiteral("exec Xvfb -displayfd 1 -screen 0 640x480x%1 "
-                                          "-nolisten tcp >'%2'")
+                                          "-nolisten tcp %2 >'%3'")
                                .arg(depth)
+                               .arg(endsWithLastClient ? QStringLiteral("-terminate") : QString())
                                .arg(named)});
         xvfb_.waitForStarted();
         for (int i = 0; i < 400 && display_.isEmpty(); ++i) {
@@ -135,8 +169,10 @@ struct ShellOutcome {
 
 // Runs a bash line, in which "$0" is the program and "$@" the arguments, in
 // a process group of its own, as a terminal runs a command line. Once the
-// program the line starts catches SIGINT, sends `signal` to the program
-// alone, or to the whole group as a terminal's Ctrl+C does.
+// program the line starts catches SIGINT and has been at work for a tenth
+// of a second of processor time (on a loaded machine a signal sent at once
+// may come before the first game), sends `signal` to the program alone, or
+// to the whole group as a terminal's Ctrl+C does.
 ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments, int signal,
                          bool wholeGroup) {
     QProcess shell;
@@ -149,7 +185,8 @@ ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments,
         return outcome;
     }
     const qint64 program = childOf(shell.processId());
-    if (program > 0 && catches(program, SIGINT)) {
+    if (program > 0 && catches(program, SIGINT) &&
+        worksFor(program, std::max<qint64>(1, ::sysconf(_SC_CLK_TCK) / 10))) {
         ::kill(static_cast<pid_t>(wholeGroup ? -shell.processId() : program), signal);
     }
     outcome.finished = shell.waitForFinished(20000);
@@ -175,6 +212,7 @@ private Q_SLOTS:
     void windowWithoutDisplay();
     void eightBitDisplay();
     void xServerDies();
+    void bareXServer();
     void runsDoNotDependOnJobs();
     void reportsAsRecorded_data();
     void reportsAsRecorded();
@@ -295,6 +333,29 @@ void TestProgramHeadless::eightBitDisplay() {
 // The X server dies under the window: the program ends with 1, and in the
 // sanitizer build without a leak report (Qt leaves the process from its
 // X connection's thread, past the font caches' destructors).
+// An X server with no client but the program (a server started for it
+// alone): its first look at the display must not leave the server without
+// clients before the window has connected, or the server resets and the
+// window's connection fails. Here the server ends instead of resetting.
+void TestProgramHeadless::bareXServer() {
+    PrivateXvfb xvfb(24, true);
+    QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
+    QProcess program;
+    program.setProcessEnvironment(xvfb.environment());
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "1"});
+    QVERIFY(program.waitForStarted());
+    // Once the application object is made it catches SIGTERM; the window
+    // plays a moment more.
+    QVERIFY(catches(program.processId(), SIGTERM));
+    QTest::qWait(1000);
+    QVERIFY2(program.state() == QProcess::Running, program.readAllStandardError().constData());
+    program.terminate();
+    QVERIFY(program.waitForFinished(10000));
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(program.exitCode(), 0);
+    QCOMPARE(program.readAllStandardError(), QByteArray());
+}
+
 void TestProgramHeadless::xServerDies() {
     PrivateXvfb xvfb(24);
     QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
