@@ -157,8 +157,10 @@ std::string missingForWindow(const std::string& platform, const std::string& dis
 
 } // namespace
 
-WindowSystemCheck::WindowSystemCheck(const std::string& platform, const std::string& display)
-    : missing_(missingForWindow(platform, display, heldConnection_)) {}
+WindowSystemCheck::WindowSystemCheck(const std::string& platform, const std::string& display) {
+    // In the body: the connection's member is initialised after the text's.
+    missing_ = missingForWindow(platform, display, heldConnection_);
+}
 
 WindowSystemCheck::~WindowSystemCheck() {
     if (heldConnection_ != nullptr) {
