@@ -20,14 +20,12 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
-namespace {
+#include "program_run.h"
 
-struct Outcome {
-    bool finished = false;
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
+using karamerio::testing::Outcome;
+using karamerio::testing::runProgram;
+
+namespace {
 
 QProcessEnvironment withoutDisplay() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -39,16 +37,7 @@ QProcessEnvironment withoutDisplay() {
 }
 
 Outcome run(const QStringList& arguments, const QProcessEnvironment& env = withoutDisplay()) {
-    QProcess program;
-    program.setProcessEnvironment(env);
-    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
-    Outcome outcome;
-    outcome.finished =
-        program.waitForFinished(120000) && program.exitStatus() == QProcess::NormalExit;
-    outcome.status = program.exitCode();
-    outcome.out = program.readAllStandardOutput();
-    outcome.err = program.readAllStandardError();
-    return outcome;
+    return runProgram(arguments, env);
 }
 
 // Waits until the process catches `signal` (its handler is in place).

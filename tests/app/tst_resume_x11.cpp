@@ -30,22 +30,12 @@ namespace {
 
 // Presses a button that opens a file dialog and answers it with `path`.
 void answerFileDialog(QPushButton& button, const QString& path) {
-    bool answered = false;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        if (dialog == nullptr || answered) {
-            return;
-        }
-        answered = true;
-        dialog->selectFile(path);
-        static_cast<QDialog*>(dialog)->accept(); // as its 保存 button does
-    });
-    poll.start();
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTRY_VERIFY(answered);
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    testing::whileOpenedBy<QFileDialog>([&] { QTest::mouseClick(&button, Qt::LeftButton); },
+                                        [&](QFileDialog& dialog) {
+                                            dialog.selectFile(path);
+                                            // as its 保存 button does
+                                            static_cast<QDialog&>(dialog).accept();
+                                        });
 }
 
 QString runTool(const QString& tool, const QStringList& arguments) {
@@ -175,16 +165,13 @@ void TestResumeX11::dataWindowCommandsWriteWhatTheySay() {
     // A place that cannot take it: a message in Japanese, and the run goes on.
     form->togglePause();
     QString message;
-    QTimer poll;
-    poll.setInterval(5);
-    QObject::connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-            message = box->text();
-            box->accept();
-        }
-    });
-    poll.start();
-    QVERIFY(!form->saveRunTo(dir_.path()));
+    bool saved = true;
+    testing::whileOpenedBy<QMessageBox>([&] { saved = form->saveRunTo(dir_.path()); },
+                                        [&](QMessageBox& box) {
+                                            message = box.text();
+                                            box.accept();
+                                        });
+    QVERIFY(!saved);
     QVERIFY2(message.startsWith(dir_.path() + QStringLiteral(" に記録を保存できませんでした。")),
              qPrintable(message));
     QVERIFY(form->timer1().isEnabled());

@@ -14,17 +14,13 @@
 
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
+#include "program_run.h"
 
 using namespace karamerio;
+using karamerio::testing::Outcome;
+using karamerio::testing::runProgram;
 
 namespace {
-
-struct Outcome {
-    bool finished = false;
-    int status = -1;
-    QByteArray out;
-    QByteArray err;
-};
 
 QProcessEnvironment offscreen() {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -33,16 +29,7 @@ QProcessEnvironment offscreen() {
 }
 
 Outcome run(const QStringList& arguments) {
-    QProcess program;
-    program.setProcessEnvironment(offscreen());
-    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
-    Outcome outcome;
-    outcome.finished =
-        program.waitForFinished(120000) && program.exitStatus() == QProcess::NormalExit;
-    outcome.status = program.exitCode();
-    outcome.out = program.readAllStandardOutput();
-    outcome.err = program.readAllStandardError();
-    return outcome;
+    return runProgram(arguments, offscreen());
 }
 
 QByteArray contentsOf(const QString& path) {

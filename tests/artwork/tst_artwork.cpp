@@ -99,6 +99,13 @@ QList<QPoint> ring(const QRect& r) {
     return points;
 }
 
+// The two faces, by the name face() takes.
+void faces() {
+    QTest::addColumn<QString>("which");
+    QTest::newRow("normal face") << "normal";
+    QTest::newRow("jackpot face") << "jackpot";
+}
+
 // The drawn icon and its small redrawings, which share its colours and edge.
 void iconFiles() {
     QTest::addColumn<QString>("file");
@@ -174,11 +181,7 @@ private Q_SLOTS:
         }
     }
 
-    void facesUseExactlyTheTwelveColours_data() {
-        QTest::addColumn<QString>("which");
-        QTest::newRow("normal face") << "normal";
-        QTest::newRow("jackpot face") << "jackpot";
-    }
+    void facesUseExactlyTheTwelveColours_data() { faces(); }
 
     void facesUseExactlyTheTwelveColours() {
         QFETCH(QString, which);
@@ -240,11 +243,7 @@ private Q_SLOTS:
 
     // ------------------------------------------------------ the two faces
 
-    void rightmostColumnIsRed_data() {
-        QTest::addColumn<QString>("which");
-        QTest::newRow("normal face") << "normal";
-        QTest::newRow("jackpot face") << "jackpot";
-    }
+    void rightmostColumnIsRed_data() { faces(); }
 
     void rightmostColumnIsRed() {
         QFETCH(QString, which);

@@ -12,21 +12,14 @@
 #include "core/saving/record_csv.h"
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
+#include "tests/support/slider_settings.h"
 
 using namespace karamerio;
+using karamerio::testing::settingsOf;
 
 Q_DECLARE_METATYPE(karamerio::RunFileProblem)
 
 namespace {
-
-MachineSettings settingsOf(int jackpot, int reach, int efficiency) {
-    MachineSettings settings;
-    setDefaultSettings(settings);
-    if (jackpot > 0) {
-        storeSliderValues(settings, {jackpot, reach, efficiency, 10});
-    }
-    return settings;
-}
 
 std::unique_ptr<SavedRun> playedRun(const MachineSettings& settings, std::uint64_t seed,
                                     std::int64_t games) {

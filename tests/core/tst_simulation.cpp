@@ -10,9 +10,11 @@
 #include "core/simulation/balance_distribution.h"
 #include "core/simulation/simulation.h"
 #include "tests/support/recording_window.h"
+#include "tests/support/slider_settings.h"
 
 using namespace karamerio;
 using karamerio::testing::RecordingWindow;
+using karamerio::testing::settingsOf;
 
 Q_DECLARE_METATYPE(karamerio::MachineSettings)
 
@@ -23,15 +25,6 @@ constexpr std::int64_t kStatisticsGames = 1'000'000;
 #else
 constexpr std::int64_t kStatisticsGames = 10'000'000;
 #endif
-
-MachineSettings settingsOf(int jackpot, int reach, int efficiency) {
-    MachineSettings settings;
-    setDefaultSettings(settings);
-    if (jackpot > 0) {
-        storeSliderValues(settings, {jackpot, reach, efficiency, 10});
-    }
-    return settings;
-}
 
 bool sameRun(const RunResult& a, const RunResult& b) {
     return a.seed == b.seed && a.games == b.games && a.frames == b.frames &&

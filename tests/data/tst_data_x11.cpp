@@ -276,20 +276,12 @@ void TestDataX11::copyPutsTheHistoryOnTheClipboard() {
 void TestDataX11::f1OpensTheMessage() {
     Playing playing;
     Form1& form = playing.form;
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(5);
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (auto* dialog = qobject_cast<Form3*>(QApplication::activeModalWidget())) {
-            opened = true;
-            QVERIFY(!form.timer1().isEnabled()); // held like the menu command holds it
-            dialog->accept();
-        }
-    });
-    poll.start();
-    QTest::keyClick(&form, Qt::Key_F1);
-    QTRY_VERIFY(opened);
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    // While the message is up the timer is held, as the menu command holds it.
+    whileOpenedBy<Form3>([&] { QTest::keyClick(&form, Qt::Key_F1); },
+                         [&](Form3& dialog) {
+                             QVERIFY(!form.timer1().isEnabled());
+                             dialog.accept();
+                         });
     QVERIFY(form.timer1().isEnabled());
 }
 
@@ -354,19 +346,8 @@ void TestDataX11::keysWorkInTheDataWindow() {
     QTRY_VERIFY(form.machine().state.playIndex != frame ||
                 form.machine().state.totalGames != games);
 
-    bool opened = false;
-    QTimer poll;
-    poll.setInterval(5);
-    connect(&poll, &QTimer::timeout, &poll, [&] {
-        if (auto* dialog = qobject_cast<Form3*>(QApplication::activeModalWidget())) {
-            opened = true;
-            dialog->accept();
-        }
-    });
-    poll.start();
-    QTest::keyClick(data, Qt::Key_F1);
-    QTRY_VERIFY(opened);
-    QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+    whileOpenedBy<Form3>([&] { QTest::keyClick(data, Qt::Key_F1); },
+                         [](Form3& dialog) { dialog.accept(); });
 
     // Which window the manager activates once the message has closed is its
     // own choice (the message's parent, the main window, or the data

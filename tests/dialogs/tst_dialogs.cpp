@@ -189,6 +189,49 @@ const char* readoutOf(const char* slider) {
     return "";
 }
 
+// The rows of the control table, sliders too unless `withSliders` is false.
+void addControlRows(bool withSliders) {
+    QTest::addColumn<int>("row");
+    for (int row = 0; row < controlTable().size(); ++row) {
+        if (withSliders || controlTable()[row].kind != Kind::Slider) {
+            QTest::newRow(rowName(controlTable()[row])) << row;
+        }
+    }
+}
+
+// The settings dialog on screen, with one of its sliders and the readout
+// beside it.
+struct SliderOnScreen {
+    explicit SliderOnScreen(const char* name)
+        : bar(child<QScrollBar>(dialog, name)), readout(child<QLabel>(dialog, readoutOf(name))) {}
+    // Opens the dialog; false when it does not become active or the slider
+    // or its readout is missing.
+    bool open() { return openDialog(dialog) && bar != nullptr && readout != nullptr; }
+
+    Machine machine;
+    Form2 dialog{machine.settings, &machine.form1};
+    QScrollBar* bar;
+    QLabel* readout;
+};
+
+// What a slider and its readout show.
+struct Shown {
+    const char* slider;
+    int value;
+    QString readout;
+};
+
+// Opens the settings dialog anew on the machine's settings, as the next
+// menu command does, and checks what its sliders show.
+void reopensShowing(Machine& machine, const QList<Shown>& shown) {
+    Form2 again(machine.settings, &machine.form1);
+    QVERIFY(openDialog(again));
+    for (const Shown& expected : shown) {
+        QCOMPARE(child<QScrollBar>(again, expected.slider)->value(), expected.value);
+        QCOMPARE(child<QLabel>(again, readoutOf(expected.slider))->text(), expected.readout);
+    }
+}
+
 // The box of the pixels the label's text inks when drawn as the label draws
 // it, at the label's place but on a larger canvas without clipping: anything
 // outside the label's rectangle would be cut off on the screen.
@@ -333,10 +376,7 @@ void TestDialogs::windows() {
 }
 
 void TestDialogs::controls_data() {
-    QTest::addColumn<int>("row");
-    for (int row = 0; row < controlTable().size(); ++row) {
-        QTest::newRow(rowName(controlTable()[row])) << row;
-    }
+    addControlRows(true);
 }
 
 void TestDialogs::controls() {
@@ -402,12 +442,7 @@ void TestDialogs::controls() {
 }
 
 void TestDialogs::textsFit_data() {
-    QTest::addColumn<int>("row");
-    for (int row = 0; row < controlTable().size(); ++row) {
-        if (controlTable()[row].kind != Kind::Slider) {
-            QTest::newRow(rowName(controlTable()[row])) << row;
-        }
-    }
+    addControlRows(false);
 }
 
 // Texts as the first opening shows them: on as many lines as they should
@@ -738,17 +773,13 @@ void TestDialogs::readoutFollowsSlider() {
     QFETCH(QStringList, actions);
     QFETCH(int, value);
     const QByteArray name = slider.toLatin1();
-    Machine machine;
-    Form2 dialog(machine.settings, &machine.form1);
-    QVERIFY(openDialog(dialog));
-    auto* bar = child<QScrollBar>(dialog, name);
-    auto* readout = child<QLabel>(dialog, readoutOf(name.constData()));
-    QVERIFY(bar != nullptr && readout != nullptr);
+    SliderOnScreen opened(name.constData());
+    QVERIFY(opened.open());
     // Tab to the slider, as the keys go to the control with the focus.
-    for (int press = 0; press < 4 && QApplication::focusWidget() != bar; ++press) {
+    for (int press = 0; press < 4 && QApplication::focusWidget() != opened.bar; ++press) {
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
     }
-    QCOMPARE(QApplication::focusWidget(), bar);
+    QCOMPARE(QApplication::focusWidget(), opened.bar);
 
     static const QHash<QString, QStyle::SubControl> parts = {
         {"arrow+", QStyle::SC_ScrollBarAddLine},
@@ -761,19 +792,20 @@ void TestDialogs::readoutFollowsSlider() {
         {"Home", Qt::Key_Home},   {"End", Qt::Key_End}};
     for (const QString& action : actions) {
         if (parts.contains(action)) {
-            QTest::mouseClick(bar, Qt::LeftButton, {}, partCentre(bar, parts[action]));
+            QTest::mouseClick(opened.bar, Qt::LeftButton, {},
+                              partCentre(opened.bar, parts[action]));
         } else {
             QVERIFY(keys.contains(action));
             QTest::keyClick(QApplication::focusWidget(), keys[action]);
         }
-        QCOMPARE(readout->text(), readoutText(name, bar->value()));
+        QCOMPARE(opened.readout->text(), readoutText(name, opened.bar->value()));
     }
-    QCOMPARE(bar->value(), value);
-    QCOMPARE(readout->text(), readoutText(name, value));
+    QCOMPARE(opened.bar->value(), value);
+    QCOMPARE(opened.readout->text(), readoutText(name, value));
     // Moving a slider stores nothing yet.
-    QCOMPARE(machine.settings.jackpotDenominator, std::int16_t(240));
-    QCOMPARE(machine.settings.spinEfficiency, 18.5f);
-    QCOMPARE(machine.settings.speedInterval, std::int16_t(10));
+    QCOMPARE(opened.machine.settings.jackpotDenominator, std::int16_t(240));
+    QCOMPARE(opened.machine.settings.spinEfficiency, 18.5f);
+    QCOMPARE(opened.machine.settings.speedInterval, std::int16_t(10));
 }
 
 void TestDialogs::readoutFollowsDraggedThumb_data() {
@@ -791,45 +823,37 @@ void TestDialogs::readoutFollowsDraggedThumb() {
     QFETCH(QString, slider);
     QFETCH(QList<int>, positions);
     const QByteArray name = slider.toLatin1();
-    Machine machine;
-    Form2 dialog(machine.settings, &machine.form1);
-    QVERIFY(openDialog(dialog));
-    auto* bar = child<QScrollBar>(dialog, name);
-    auto* readout = child<QLabel>(dialog, readoutOf(name.constData()));
-    QVERIFY(bar != nullptr && readout != nullptr);
-    bar->setSliderDown(true);
+    SliderOnScreen opened(name.constData());
+    QVERIFY(opened.open());
+    opened.bar->setSliderDown(true);
     for (int position : positions) {
-        bar->setSliderPosition(position);
-        QCOMPARE(readout->text(), readoutText(name, position));
+        opened.bar->setSliderPosition(position);
+        QCOMPARE(opened.readout->text(), readoutText(name, position));
     }
-    bar->setSliderDown(false);
-    QCOMPARE(bar->value(), positions.last());
-    QCOMPARE(readout->text(), readoutText(name, positions.last()));
+    opened.bar->setSliderDown(false);
+    QCOMPARE(opened.bar->value(), positions.last());
+    QCOMPARE(opened.readout->text(), readoutText(name, positions.last()));
 }
 
 // The same with the mouse: press on the thumb, drag it to the right in steps.
 void TestDialogs::readoutFollowsMouseDrag() {
-    Machine machine;
-    Form2 dialog(machine.settings, &machine.form1);
-    QVERIFY(openDialog(dialog));
-    auto* bar = child<QScrollBar>(dialog, "HScroll1");
-    auto* readout = child<QLabel>(dialog, "Label5");
-    QVERIFY(bar != nullptr && readout != nullptr);
-    const QPoint grip = partCentre(bar, QStyle::SC_ScrollBarSlider);
-    QTest::mousePress(bar, Qt::LeftButton, {}, grip);
-    QVERIFY(bar->isSliderDown());
+    SliderOnScreen opened("HScroll1");
+    QVERIFY(opened.open());
+    const QPoint grip = partCentre(opened.bar, QStyle::SC_ScrollBarSlider);
+    QTest::mousePress(opened.bar, Qt::LeftButton, {}, grip);
+    QVERIFY(opened.bar->isSliderDown());
     QStringList seen;
     for (int dx = 4; dx <= 20; dx += 4) {
-        QTest::mouseMove(bar, grip + QPoint(dx, 0));
-        QCOMPARE(readout->text(), readoutText("HScroll1", bar->sliderPosition()));
-        seen << readout->text();
+        QTest::mouseMove(opened.bar, grip + QPoint(dx, 0));
+        QCOMPARE(opened.readout->text(), readoutText("HScroll1", opened.bar->sliderPosition()));
+        seen << opened.readout->text();
     }
-    QTest::mouseRelease(bar, Qt::LeftButton, {}, grip + QPoint(20, 0));
-    QVERIFY(!bar->isSliderDown());
+    QTest::mouseRelease(opened.bar, Qt::LeftButton, {}, grip + QPoint(20, 0));
+    QVERIFY(!opened.bar->isSliderDown());
     seen.removeDuplicates();
     QVERIFY2(seen.size() >= 3, qPrintable(seen.join(u',')));
-    QVERIFY(bar->value() > 240);
-    QCOMPARE(readout->text(), readoutText("HScroll1", bar->value()));
+    QVERIFY(opened.bar->value() > 240);
+    QCOMPARE(opened.readout->text(), readoutText("HScroll1", opened.bar->value()));
 }
 
 // The menu command opens the dialog with exec(); "設　定" is clicked once it runs.
@@ -850,12 +874,7 @@ void TestDialogs::confirmUntouchedAfterStartUp() {
     QCOMPARE(machine.settings.spinEfficiency, 18.0f); // 18.5 rounded, halves to even
     QCOMPARE(machine.settings.speedInterval, std::int16_t(10));
 
-    Form2 again(machine.settings, &machine.form1);
-    QVERIFY(openDialog(again));
-    QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), 5);
-    QCOMPARE(child<QLabel>(again, "Label6")->text(), QStringLiteral("1/ 5"));
-    QCOMPARE(child<QScrollBar>(again, "HScroll3")->value(), 18);
-    QCOMPARE(child<QLabel>(again, "Label7")->text(), QStringLiteral(" 18"));
+    reopensShowing(machine, {{"HScroll2", 5, "1/ 5"}, {"HScroll3", 18, " 18"}});
 }
 
 void TestDialogs::reachReopensAtItself_data() {
@@ -884,10 +903,7 @@ void TestDialogs::reachReopensAtItself() {
         QTest::mouseClick(child<QPushButton>(dialog, "Command1"), Qt::LeftButton);
         QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
-    Form2 again(machine.settings, &machine.form1);
-    QVERIFY(openDialog(again));
-    QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), denominator);
-    QCOMPARE(child<QLabel>(again, "Label6")->text(), readoutText("HScroll2", denominator));
+    reopensShowing(machine, {{"HScroll2", denominator, readoutText("HScroll2", denominator)}});
 }
 
 void TestDialogs::leavingWithoutConfirmKeepsEverything_data() {
@@ -921,14 +937,10 @@ void TestDialogs::leavingWithoutConfirmKeepsEverything() {
     }
     QCOMPARE(snapshot(machine), before);
 
-    Form2 again(machine.settings, &machine.form1);
-    QVERIFY(openDialog(again));
-    QCOMPARE(child<QScrollBar>(again, "HScroll1")->value(), 300);
-    QCOMPARE(child<QScrollBar>(again, "HScroll2")->value(), 7);
-    QCOMPARE(child<QScrollBar>(again, "HScroll3")->value(), 25);
-    QCOMPARE(child<QScrollBar>(again, "HScroll4")->value(), 40);
-    QCOMPARE(child<QLabel>(again, "Label5")->text(), QStringLiteral("1/ 300"));
-    QCOMPARE(child<QLabel>(again, "Label8")->text(), QStringLiteral(" 40"));
+    reopensShowing(machine, {{"HScroll1", 300, "1/ 300"},
+                             {"HScroll2", 7, "1/ 7"},
+                             {"HScroll3", 25, " 25"},
+                             {"HScroll4", 40, " 40"}});
 }
 
 void TestDialogs::enterAndEscDoNotClose_data() {

@@ -39,21 +39,6 @@ protected:
     }
 };
 
-// A window that only moves when the test ticks it.
-struct Window {
-    explicit Window(UniformSource* random = nullptr) : form(random) {
-        form.timer1().setEnabled(false);
-        form.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&form));
-    }
-    void tick(int times = 1) {
-        for (int i = 0; i < times; ++i) {
-            form.Timer1_Timer();
-        }
-    }
-    Form1 form;
-};
-
 bool underAStroke(QPoint p) {
     for (int drum = 0; drum < kDrumCount; ++drum) {
         for (int segment = 0; segment < kSegmentCount; ++segment) {
@@ -115,7 +100,7 @@ void TestForm1::initTestCase() {
 }
 
 void TestForm1::captionFaceAndIcon() {
-    Window w;
+    StillWindow w;
     QCOMPARE(w.form.windowTitle(), QStringLiteral("カラメリオ"));
     QCOMPARE(w.form.face()->size(), QSize(562, 145));
     QVERIFY(!w.form.windowIcon().isNull());
@@ -131,7 +116,7 @@ void TestForm1::captionFaceAndIcon() {
 }
 
 void TestForm1::menuCommands() {
-    Window w;
+    StillWindow w;
     QStringList menu;
     for (QAction* action : w.form.menuBar()->actions()) {
         QVERIFY(action->menu() == nullptr); // commands, not drop-downs
@@ -143,7 +128,7 @@ void TestForm1::menuCommands() {
 }
 
 void TestForm1::historyListStartsEmptyWithTheFocus() {
-    Window w;
+    StillWindow w;
     QListView* list = historyList(w.form);
     QCOMPARE(list->geometry(), QRect(384, 0, 177, 145));
     QCOMPARE(list->model()->rowCount(), 0);
@@ -152,7 +137,7 @@ void TestForm1::historyListStartsEmptyWithTheFocus() {
 }
 
 void TestForm1::centredOnTheScreenAtLoad() {
-    Window w;
+    StillWindow w;
     // The outer frame is centred: the exact halves, then the nearest pixel
     // with halves to even. (The offscreen platform draws a thin frame too.)
     const QRect screen = w.form.screen()->geometry();
@@ -163,7 +148,7 @@ void TestForm1::centredOnTheScreenAtLoad() {
 }
 
 void TestForm1::timerStartsAtOneMillisecond() {
-    Window w;
+    StillWindow w;
     QVERIFY(w.form.timer1().isDriftFree());
     // The timer starts enabled at 1 ms; the default speed of 10 reaches it
     // only through the settings dialog.
@@ -190,7 +175,7 @@ void TestForm1::counterRows() {
     QFETCH(int, k);
     QFETCH(int, top);
     QFETCH(int, valueHeight);
-    Window w;
+    StillWindow w;
     auto* caption = w.form.findChild<QLabel*>(QStringLiteral("Label1_%1").arg(k));
     QTEST(caption->text(), "caption");
     QCOMPARE(caption->geometry(), QRect(260, top, 57, 17));
@@ -228,7 +213,7 @@ void TestForm1::fontsResolveToJapaneseFaces_data() {
 void TestForm1::fontsResolveToJapaneseFaces() {
     QFETCH(QString, widget);
     QFETCH(double, points);
-    Window w;
+    StillWindow w;
     auto* target = w.form.findChild<QWidget*>(widget);
     QVERIFY(target != nullptr);
     const QFontInfo info(target->font());
@@ -238,7 +223,7 @@ void TestForm1::fontsResolveToJapaneseFaces() {
 }
 
 void TestForm1::redZerosBeforeTheFirstTick() {
-    Window w;
+    StillWindow w;
     const QImage face = grabFace(w.form);
     for (Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
         QCOMPARE(drumInPicture(face, drum), QStringLiteral("RRR.RRR"));
@@ -259,7 +244,7 @@ void TestForm1::redZerosBeforeTheFirstTick() {
 
 void TestForm1::labelsChangeOnTheSecondTick() {
     ScriptedUniform random(missDraws());
-    Window w(&random);
+    StillWindow w(&random);
     w.tick();
     QCOMPARE(valueLabel(w.form, 0)->text(), QStringLiteral("0"));
     w.tick();
@@ -269,7 +254,7 @@ void TestForm1::labelsChangeOnTheSecondTick() {
 }
 
 void TestForm1::frameLightsTheRightStrokes() {
-    Window w;
+    StillWindow w;
     queueFrame(w.form, 2, 4, 9, 0);
     w.tick();
     const QImage face = grabFace(w.form);
@@ -290,7 +275,7 @@ void TestForm1::effectCodesSwitchTheFace() {
         QImage(QStringLiteral(":/face_jackpot.png")).convertToFormat(QImage::Format_RGB32);
     const QPoint spot = spotWhereFacesDiffer(normal, jackpot);
     QVERIFY(spot.x() >= 0);
-    Window w;
+    StillWindow w;
     queueFrame(w.form, 7, 16, 7, 1);
     w.tick();
     QCOMPARE(grabFace(w.form).pixel(spot), jackpot.pixel(spot));
@@ -306,32 +291,11 @@ void TestForm1::effectCodesSwitchTheFace() {
 }
 
 void TestForm1::strokesCoverThePaintedEight_data() {
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("middle");
-    QTest::addColumn<int>("right");
-    QTest::addColumn<int>("effect");
-    QTest::addColumn<QString>("picture");
-    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
-    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
-    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+    addPaintedEightRows();
 }
 
-// The strokes cover the eight painted on the face picture in each drum's
-// window, at every scale: no sliver of it shows between them.
 void TestForm1::strokesCoverThePaintedEight() {
-    QFETCH(int, left);
-    QFETCH(int, middle);
-    QFETCH(int, right);
-    QFETCH(int, effect);
-    QFETCH(QString, picture);
-    Window w;
-    queueFrame(w.form, left, middle, right, effect);
-    w.tick();
-    Form1& form = w.form;
-    const QImage face(picture);
-    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
-        QCOMPARE(eightShowingThrough(form, face, drum), 0);
-    }
+    checkStrokesCoverThePaintedEight();
 }
 
 void TestForm1::unchangedPictureRepaintsNothing_data() {
@@ -346,7 +310,7 @@ void TestForm1::unchangedPictureRepaintsNothing_data() {
 
 void TestForm1::unchangedPictureRepaintsNothing() {
     QFETCH(QList<QList<int>>, frames);
-    Window w;
+    StillWindow w;
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
     QVERIFY(!w.form.face()->pendingRepaint().isEmpty());
@@ -363,7 +327,7 @@ void TestForm1::unchangedPictureRepaintsNothing() {
 }
 
 void TestForm1::changeRepaintsJustItsStrokes() {
-    Window w;
+    StillWindow w;
     queueFrame(w.form, 2, 4, 9, 1);
     w.tick();
     QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
@@ -379,7 +343,7 @@ void TestForm1::changeRepaintsJustItsStrokes() {
 // the change on the screen; when the frames then go back to what the last
 // repaint showed, the screen must follow them back.
 void TestForm1::paintOfAWaitingChangeIsMadeGood() {
-    Window w;
+    StillWindow w;
     queueFrame(w.form, 2, 4, 9, 0);
     w.tick();
     QTRY_VERIFY(w.form.face()->pendingRepaint().isEmpty());
@@ -405,7 +369,7 @@ void TestForm1::paintOfAWaitingChangeIsMadeGood() {
 void TestForm1::repaintsCoalesce() {
     MersenneUniform random;
     random.seed(3);
-    Window w(&random);
+    StillWindow w(&random);
     w.form.face()->repaint(); // the first picture paints now, not while counted
     PaintCounter counter(w.form.face());
     w.tick(300); // three hundred frames of a spin without the event loop
@@ -420,7 +384,7 @@ void TestForm1::repaintsCoalesce() {
 void TestForm1::jackpotAppendsItsHistoryLine() {
     ScriptedUniform random(jackpotDraws(7));
     random.push(missDraws());
-    Window w(&random);
+    StillWindow w(&random);
     while (w.form.machine().state.totalGames < 2) {
         w.tick();
     }
@@ -440,7 +404,7 @@ void TestForm1::drumsAreDescribedOnceStopped() {
     ScriptedUniform random(jackpotDraws(7));
     random.push(missDraws());
     random.push(missDraws());
-    Window w(&random);
+    StillWindow w(&random);
     QAccessibleInterface* face = QAccessible::queryAccessibleInterface(w.form.face());
     QVERIFY(face != nullptr);
     QCOMPARE(face->text(QAccessible::Name), QStringLiteral("図柄"));
@@ -465,7 +429,7 @@ void TestForm1::historyListScrollsOnlyWhenAsked() {
     for (int i = 0; i < 16; ++i) {
         random.push(jackpotDraws(i % 10));
     }
-    Window w(&random);
+    StillWindow w(&random);
     QListView* list = historyList(w.form);
     while (w.form.machine().state.totalGames < 16) {
         w.tick();
@@ -497,7 +461,7 @@ void TestForm1::historyListScrollsOnlyWhenAsked() {
 
 void TestForm1::minimisedWindowIsNotDrawn() {
     ScriptedUniform random(missDraws());
-    Window w(&random);
+    StillWindow w(&random);
     w.form.showMinimized();
     QTRY_VERIFY(w.form.isMinimized());
     w.tick(); // the size check and frame 0

@@ -34,10 +34,8 @@ void TestHighDpi::initTestCase() {
 }
 
 void TestHighDpi::facePicturesRepeatPixels() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     const QPixmap grabbed = form.face()->grab();
     QCOMPARE(grabbed.devicePixelRatio(), 2.0);
     const QImage face = grabbed.toImage().convertToFormat(QImage::Format_RGB32);
@@ -65,10 +63,8 @@ void TestHighDpi::facePicturesRepeatPixels() {
 }
 
 void TestHighDpi::strokesStayCrisp() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     queueFrame(form, 8, 19, 8, 0); // every stroke lit: red, yellow, red
     form.Timer1_Timer();
     const QImage face = form.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -108,34 +104,11 @@ void TestHighDpi::strokesStayCrisp() {
 }
 
 void TestHighDpi::strokesCoverThePaintedEight_data() {
-    QTest::addColumn<int>("left");
-    QTest::addColumn<int>("middle");
-    QTest::addColumn<int>("right");
-    QTest::addColumn<int>("effect");
-    QTest::addColumn<QString>("picture");
-    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
-    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
-    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+    addPaintedEightRows();
 }
 
-// The strokes cover the eight painted on the face picture in each drum's
-// window, at every scale: no sliver of it shows between them.
 void TestHighDpi::strokesCoverThePaintedEight() {
-    QFETCH(int, left);
-    QFETCH(int, middle);
-    QFETCH(int, right);
-    QFETCH(int, effect);
-    QFETCH(QString, picture);
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
-    queueFrame(form, left, middle, right, effect);
-    form.Timer1_Timer();
-    const QImage face(picture);
-    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
-        QCOMPARE(eightShowingThrough(form, face, drum), 0);
-    }
+    checkStrokesCoverThePaintedEight();
 }
 
 void TestHighDpi::dialogsKeepTheirLayout() {

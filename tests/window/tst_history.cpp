@@ -20,6 +20,15 @@ HistoryEntry entryOf(int i) {
     return {1 + i % 997, static_cast<std::int8_t>(i % 10)};
 }
 
+// Appends the lines of the first `count` jackpots and lets the list show
+// them.
+void appendLines(Form1& form, int count) {
+    for (int i = 0; i < count; ++i) {
+        form.history().append(entryOf(i));
+    }
+    QApplication::processEvents();
+}
+
 QString shownText(QListView* list, int row) {
     return list->model()->index(row, 0).data().toString();
 }
@@ -77,16 +86,11 @@ void TestHistory::initTestCase() {
 }
 
 void TestHistory::aHundredThousandLines() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     QListView* list = historyList(form);
     QCOMPARE(QApplication::focusWidget(), list);
-    for (int i = 0; i < 100000; ++i) {
-        form.history().append(entryOf(i));
-    }
-    QApplication::processEvents();
+    appendLines(form, 100000);
 
     QCOMPARE(list->model()->rowCount(), 100000);
     // The number is the position; past 999 its field keeps the last digits.
@@ -123,15 +127,10 @@ void TestHistory::aHundredThousandLines() {
 }
 
 void TestHistory::clearedHistoryStartsAgainAtNumberOne() {
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     QListView* list = historyList(form);
-    for (int i = 0; i < 40; ++i) {
-        form.history().append(entryOf(i));
-    }
-    QApplication::processEvents();
+    appendLines(form, 40);
     QVERIFY(list->verticalScrollBar()->isVisible());
     form.history().clear();
     QApplication::processEvents();
@@ -160,15 +159,10 @@ void TestHistory::theChosenLineStaysInSight() {
     QFETCH(int, lines);
     QFETCH(QList<int>, keys);
     QFETCH(int, chosen);
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     QListView* list = historyList(form);
-    for (int i = 0; i < lines; ++i) {
-        form.history().append(entryOf(i));
-    }
-    QApplication::processEvents();
+    appendLines(form, lines);
     for (const int key : keys) {
         QTest::keyClick(list, static_cast<Qt::Key>(key));
     }
@@ -195,15 +189,10 @@ void TestHistory::theLineBelowTheLastWholeOneShowsItsTop_data() {
 // into view.
 void TestHistory::theLineBelowTheLastWholeOneShowsItsTop() {
     QFETCH(int, firstLine);
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     QListView* list = historyList(form);
-    for (int i = 0; i < 40; ++i) {
-        form.history().append(entryOf(i));
-    }
-    QApplication::processEvents();
+    appendLines(form, 40);
     const int lineHeight = list->sizeHintForRow(0);
     const int whole = list->viewport()->height() / lineHeight;
     const int strip = list->viewport()->height() - whole * lineHeight;
@@ -240,14 +229,10 @@ void TestHistory::aNewLineShowsAtOnce_data() {
 void TestHistory::aNewLineShowsAtOnce() {
     QFETCH(int, lines);
     QFETCH(bool, atTheEnd);
-    Form1 form;
-    form.timer1().setEnabled(false);
-    form.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    StillWindow w;
+    Form1& form = w.form;
     QListView* list = historyList(form);
-    for (int i = 0; i < lines; ++i) {
-        form.history().append(entryOf(i));
-    }
+    appendLines(form, lines);
     if (atTheEnd) {
         list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
     }

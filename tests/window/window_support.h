@@ -20,6 +20,7 @@
 #include "windows/common/twips.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
+#include "windows/main/frame_timer.h"
 #include "windows/main/stroke_geometry.h"
 
 namespace karamerio::testing {
@@ -89,6 +90,21 @@ inline int eightShowingThrough(Form1& window, const QImage& picture, Drum drum) 
     return showing;
 }
 
+// The main window on screen, moving only when the test ticks it.
+struct StillWindow {
+    explicit StillWindow(UniformSource* random = nullptr) : form(random) {
+        form.timer1().setEnabled(false);
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+    }
+    void tick(int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            form.Timer1_Timer();
+        }
+    }
+    Form1 form;
+};
+
 inline QImage grabFace(Form1& window) {
     return window.face()->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -124,11 +140,43 @@ inline void queueFrame(Form1& window, int left, int middle, int right, int effec
     row[EffectCode] = static_cast<std::int16_t>(effect);
 }
 
-// Chooses a menu command that opens a dialog and runs `inside` once the
-// dialog is up; returns when the command has finished. The window opens its
-// dialogs from the event loop, after the menu action has returned.
-template <typename Dialog, typename Inside>
-void whileOpen(Form1& form, const char* action, Inside inside) {
+// The frames strokesCoverThePaintedEight plays: columns left digit, middle
+// position, right digit, effect code, and the face picture they show.
+inline void addPaintedEightRows() {
+    QTest::addColumn<int>("left");
+    QTest::addColumn<int>("middle");
+    QTest::addColumn<int>("right");
+    QTest::addColumn<int>("effect");
+    QTest::addColumn<QString>("picture");
+    QTest::newRow("every stroke lit") << 8 << 19 << 8 << 0 << ":/face_normal.png";
+    QTest::newRow("most strokes dark") << 1 << 2 << 7 << 0 << ":/face_normal.png";
+    QTest::newRow("the jackpot face") << 7 << 16 << 7 << 1 << ":/face_jackpot.png";
+}
+
+// The strokes cover the eight painted on the face picture in each drum's
+// window, at every scale: no sliver of it shows between them. Plays the
+// current row of addPaintedEightRows() in a window held still.
+inline void checkStrokesCoverThePaintedEight() {
+    QFETCH(int, left);
+    QFETCH(int, middle);
+    QFETCH(int, right);
+    QFETCH(int, effect);
+    QFETCH(QString, picture);
+    StillWindow w;
+    queueFrame(w.form, left, middle, right, effect);
+    w.tick();
+    const QImage face(picture);
+    for (const Drum drum : {Drum::Left, Drum::Middle, Drum::Right}) {
+        QCOMPARE(eightShowingThrough(w.form, face, drum), 0);
+    }
+}
+
+// Does `open` (a key press, a menu command), which opens a dialog, and runs
+// `inside` once the dialog is up; returns when the dialog has closed. The
+// window opens its dialogs from the event loop, after the key or the menu
+// action has been handled.
+template <typename Dialog, typename Open, typename Inside>
+void whileOpenedBy(Open open, Inside inside) {
     bool ran = false;
     QTimer poll;
     poll.setInterval(1);
@@ -145,9 +193,17 @@ void whileOpen(Form1& form, const char* action, Inside inside) {
         }
     });
     poll.start();
-    form.findChild<QAction*>(QString::fromLatin1(action))->trigger();
+    open();
     QTRY_VERIFY(ran);
     QTRY_VERIFY(QApplication::activeModalWidget() == nullptr);
+}
+
+// Chooses a menu command that opens a dialog and runs `inside` once the
+// dialog is up; returns when the command has finished.
+template <typename Dialog, typename Inside>
+void whileOpen(Form1& form, const char* action, Inside inside) {
+    whileOpenedBy<Dialog>([&] { form.findChild<QAction*>(QString::fromLatin1(action))->trigger(); },
+                          inside);
 }
 
 // Waits until `holds()` has been true on every look for `steadyMs` in a row;
