@@ -65,7 +65,12 @@ stop_busy() {
     fi
     busy_pids=()
 }
-trap stop_busy EXIT INT TERM
+trap stop_busy EXIT
+# A signal ends the run (the EXIT trap stops the busy loops): carrying on
+# after it could start the next configuration's busy loops just before the
+# harness kills the script, and leave them spinning.
+trap 'exit 130' INT
+trap 'exit 143' TERM
 start_busy() {
     for _ in $(seq "$busy"); do
         (while :; do :; done) &
