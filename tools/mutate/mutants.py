@@ -247,4 +247,14 @@ MUTANTS = [
            "width += 2;", "width += 1;", APP),
     Mutant("option-jackpot-range", "app/option_table.cpp",
            '{"jackpot", "", "D", 20, 500,', '{"jackpot", "", "D", 20, 499,', APP),
+    Mutant("display-check-lets-go-first", "app/main.cpp",
+           "    karamerio::prepareDisplayConnection();",
+           "    check.reset();\n    karamerio::prepareDisplayConnection();", APP),
+    Mutant("simulation-stop-not-partial", "core/simulation/simulation.cpp",
+           "            partial = true;\n            break;", "            break;", OFFSCREEN),
+
+    # ---- windows/main: where a pushed window returns
+    Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",
+           "window_.setGeometry(QRect(normalPosition_, wanted));", "window_.resize(wanted);",
+           X11),
 ]
