@@ -330,9 +330,6 @@ void TestProgramHeadless::eightBitDisplay() {
                                      "pixel, and the window needs 16 or more\n"));
 }
 
-// The X server dies under the window: the program ends with 1, and in the
-// sanitizer build without a leak report (Qt leaves the process from its
-// X connection's thread, past the font caches' destructors).
 // An X server with no client but the program (a server started for it
 // alone): its first look at the display must not leave the server without
 // clients before the window has connected, or the server resets and the
@@ -356,6 +353,9 @@ void TestProgramHeadless::bareXServer() {
     QCOMPARE(program.readAllStandardError(), QByteArray());
 }
 
+// The X server dies under the window: the program ends with 1, and in the
+// sanitizer build without a leak report (Qt leaves the process from its
+// X connection's thread, past the font caches' destructors).
 void TestProgramHeadless::xServerDies() {
     PrivateXvfb xvfb(24);
     QVERIFY2(!xvfb.display().isEmpty(), "Xvfb named no display");
