@@ -22,6 +22,8 @@ private Q_SLOTS:
     void hostileArguments_data();
     void hostileArguments();
     void helpFitsEightyColumns();
+    void helpEndsWithTheAddresses_data();
+    void helpEndsWithTheAddresses();
     void toolkitOptionsPassThrough();
 };
 
@@ -284,6 +286,33 @@ void TestCommandLine::helpFitsEightyColumns() {
     }
     QVERIFY(
         lines.contains(QStringLiteral("  -V, --version               show the version and exit")));
+}
+
+// The help's last lines, as a build configured with none, one or both of
+// the project's addresses writes them.
+void TestCommandLine::helpEndsWithTheAddresses_data() {
+    QTest::addColumn<QString>("bugs");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("ending");
+    const QString see = QStringLiteral("See karamerio(6) for the report's fields and the exit "
+                                       "statuses.\n");
+    QTest::newRow("neither") << QString() << QString() << see;
+    QTest::newRow("bugs") << "bugs@karamerio.invalid" << QString()
+                          << see + "\nReport bugs to: bugs@karamerio.invalid\n";
+    QTest::newRow("home") << QString() << "https://karamerio.invalid/"
+                          << see + "\nkaramerio home page: <https://karamerio.invalid/>\n";
+    QTest::newRow("both") << "https://karamerio.invalid/bugs" << "https://karamerio.invalid/"
+                          << see + "\nReport bugs to: https://karamerio.invalid/bugs\n"
+                                   "karamerio home page: <https://karamerio.invalid/>\n";
+}
+
+void TestCommandLine::helpEndsWithTheAddresses() {
+    QFETCH(QString, bugs);
+    QFETCH(QString, home);
+    QFETCH(QString, ending);
+    const QString help =
+        QString::fromStdString(helpText({bugs.toStdString(), home.toStdString()}));
+    QVERIFY2(help.endsWith(ending), qPrintable(help.right(200)));
 }
 
 // Qt's own options are the application object's: they are not ours to
