@@ -13,6 +13,7 @@
 
 #include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
+#include "windows/common/explanations.h"
 #include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
@@ -89,6 +90,9 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
 
     resize(kPreferredSize);
     refresh();
+    // Once the captions are set: the statistics are found by them.
+    explainFigures(*this);
+    offerWhatsThis(*this);
 }
 
 DataWindow::~DataWindow() = default;
