@@ -229,6 +229,17 @@ MUTANTS = [
     Mutant("message-text", "windows/dialogs/form3.cpp",
            "ＭＯＲＩＸ似シリーズ第３段", "ＭＯＲＩＸ似シリーズ第３弾", f"{WINDOWS}|{X11}"),
 
+    # ---- windows/common: what the figures say of themselves
+    Mutant("statistic-values-unexplained", "windows/common/explanations.cpp",
+           "explain(*label->buddy(), text);", "label->buddy();",
+           r"^tst_explanations$|^accessibility_x11$"),
+    Mutant("tooltip-one-long-line", "windows/common/explanations.cpp",
+           "figure.setToolTip(wrapped(text, 30));", "figure.setToolTip(text);",
+           r"^tst_explanations$"),
+    Mutant("whats-this-key-lost", "windows/common/explanations.cpp",
+           "QKeySequence(Qt::SHIFT | Qt::Key_F1)", "QKeySequence(Qt::CTRL | Qt::Key_F1)",
+           r"^tst_explanations$"),
+
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
            "std::signal(signal, SIG_DFL);\n        std::raise(signal);\n        return 128 + signal;",
