@@ -240,6 +240,13 @@ MUTANTS = [
            "QKeySequence(Qt::SHIFT | Qt::Key_F1)", "QKeySequence(Qt::CTRL | Qt::Key_F1)",
            r"^tst_explanations$"),
 
+    # ---- desktop: what the package says of the program
+    Mutant("package-says-nothing-is-saved", "desktop/CMakeLists.txt",
+           "Japanese. The balance counts play money only. A run is kept in a file only\n"
+           "when asked, and goes on from there later.]=])",
+           "Japanese. The balance counts play money only, and nothing is saved between\n"
+           "runs.]=])", r"^tst_desktop_package$"),
+
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
            "std::signal(signal, SIG_DFL);\n        std::raise(signal);\n        return 128 + signal;",
