@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/option_table.h"
+#include "app/report/text_layout.h"
 
 namespace karamerio {
 
