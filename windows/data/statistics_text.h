@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
 namespace karamerio {
 
 class RunStatistics;
@@ -26,6 +28,10 @@ struct StatisticsRow {
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double gamesPerHour,
                                       bool paused);
+
+// The run's longest drought, the one still open counted: what the
+// statistics and the drought chart's summary both name.
+std::int64_t longestDrought(const RunStatistics& statistics);
 
 // The machine's pace: an hour over the mean length of a game under the
 // settings, played at `frameMilliseconds` a frame.
