@@ -722,40 +722,75 @@ void TestDataWindow::idleWhileHidden() {
 void TestDataWindow::placedBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("main");
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("stacked"); // the stacked layout's least size
     QTest::addColumn<QRect>("placed");
-    // The main window's frame is 569 x 191; the data window wants 680 x 680
-    // and needs at least 400 x 300.
+    QTest::addColumn<bool>("compact");
+    // The main window's frame is 569 x 191, its face and counters the left
+    // 386 of it. The stacked layout wants 680 x 680 (or its least size,
+    // where that is larger) and needs at least 400 x 300; the compact one
+    // wants 440 x 560 and needs at least 360 x 320.
+    const QSize least(400, 300);
     QTest::newRow("right on a wide screen")
-        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 300, 680, 680);
+        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(669, 300, 680, 680) << false;
     QTest::newRow("right, raised to fit")
-        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 520, 680, 680);
+        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(669, 520, 680, 680) << false;
     QTest::newRow("below when the right is narrow")
-        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(675, 291, 680, 680);
+        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(675, 291, 680, 680) << false;
     QTest::newRow("left when right and below are short")
-        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << QRect(20, 320, 680, 680);
+        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << least
+        << QRect(20, 320, 680, 680) << false;
+    QTest::newRow("above when only the top has room")
+        << QRect(300, 800, 569, 191) << QRect(0, 0, 1400, 1000) << least
+        << QRect(300, 120, 680, 680) << false;
     QTest::newRow("a panel's strip kept free")
-        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << QRect(669, 300, 680, 680);
+        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << least
+        << QRect(669, 300, 680, 680) << false;
     QTest::newRow("another screen")
-        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << QRect(2589, 300, 680, 680);
+        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << least
+        << QRect(2589, 300, 680, 680) << false;
     QTest::newRow("shrunk to the right")
-        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << QRect(669, 20, 531, 680);
-    // 1024 x 768 with the main window centred: no side holds even the
-    // least size, so it takes the corner away from the main window's middle.
-    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768)
-                                  << QRect(0, 0, 680, 680);
-    // Scale 2 on 1920 x 1200: 960 x 600, shrunk to its height.
-    QTest::newRow("scaled screen")
-        << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << QRect(0, 0, 680, 600);
+        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << least
+        << QRect(669, 20, 531, 680) << false;
+    // 1024 x 768 with the main window centred: no side holds the stacked
+    // layout, none of the main window's the compact one; right of the
+    // counters it fits, over the history, as wide as the room there.
+    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768) << least
+                                  << QRect(614, 208, 410, 560) << true;
+    // Scale 2 on 1920 x 1200: 960 x 600.
+    QTest::newRow("scaled screen") << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << least
+                                   << QRect(582, 40, 378, 560) << true;
+    // Scale 2 on 2560 x 1440: right of the main window is a little short of
+    // the compact layout's least width; right of the counters it fits whole.
+    QTest::newRow("scaled large screen")
+        << QRect(355, 264, 569, 191) << QRect(0, 0, 1280, 720) << least
+        << QRect(741, 160, 440, 560) << true;
+    // Long numbers widen the stacked layout past the room on every side;
+    // the compact one fits right of the main window, covering nothing.
+    QTest::newRow("long numbers") << QRect(515, 404, 569, 191) << QRect(0, 0, 1600, 1000)
+                                  << QSize(780, 500) << QRect(1084, 404, 440, 560) << true;
+    // No side holds even the compact layout: the corner away from the main
+    // window's middle.
     QTest::newRow("main window in the top left corner")
-        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << least << QRect(200, 0, 440, 400)
+        << true;
 }
 
 void TestDataWindow::placedBesideTheMainWindow() {
     QFETCH(QRect, main);
     QFETCH(QRect, available);
-    const QRect placed = placeBeside(main, available, QSize(680, 680), QSize(400, 300));
-    QVERIFY(available.contains(placed));
-    QTEST(placed, "placed");
+    QFETCH(QSize, stacked);
+    const QRect keep(main.topLeft(), QSize(386, main.height()));
+    const Placement placed =
+        placeBeside(main, keep, available, {QSize(680, 680).expandedTo(stacked), stacked},
+                    {QSize(440, 560), QSize(360, 320)});
+    QVERIFY(available.contains(placed.frame));
+    QVERIFY(!placed.frame.intersects(keep) || QTest::currentDataTag() ==
+                                                  QByteArray("main window in the top left corner"));
+    QTEST(placed.frame, "placed");
+    QTEST(placed.compact, "compact");
 }
 
 // A save dialog over /proc, where reading /proc/kmsg waits for the kernel's
