@@ -225,6 +225,23 @@ MUTANTS = [
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);",
            r"^tst_data"),
 
+    # ---- windows/data: the charts' margins, the summary and the placement
+    Mutant("slump-margin-ignores-x-overhang", "windows/data/chart_axes.cpp",
+           "std::max(12.0, surround.xOverhang + 2)", "std::max(12.0, 2.0)", r"^tst_data_window"),
+    Mutant("slump-margin-fixed-width", "windows/data/slump_graph.cpp",
+           "surround.yNumbers = std::max(surround.yNumbers, yNumbers);",
+           "surround.yNumbers = std::max(surround.yNumbers, 72.0);", r"^tst_data_window"),
+    Mutant("drought-summary-closed-longest", "windows/data/drought_chart.cpp",
+           "chart::groupedNumber(longestDrought(statistics_))",
+           "chart::groupedNumber(h.longest())", r"^tst_data_window"),
+    Mutant("placement-compact-over-the-face", "windows/data/window_placement.cpp",
+           "for (const QRect& beside : {main, keep}) {",
+           "for (const QRect& beside : {main, QRect(main.topLeft(), QSize(1, 1))}) {",
+           r"^tst_data_window|^tst_data_x11_fit"),
+    Mutant("placement-frame-guess-kept", "windows/data/beside_placement.cpp",
+           "        pending_ = !placeNow(false);", "        pending_ = false;",
+           r"^tst_data_x11_fit"),
+
     # ---- windows/dialogs: the message dialog
     Mutant("message-text", "windows/dialogs/form3.cpp",
            "ＭＯＲＩＸ似シリーズ第３段", "ＭＯＲＩＸ似シリーズ第３弾", f"{WINDOWS}|{X11}"),
