@@ -14,8 +14,6 @@ namespace {
 using chart::groupedDecimal;
 using chart::groupedNumber;
 
-constexpr double kMillisecondsAnHour = 3.6e6;
-
 QString odds(double x) {
     return std::isfinite(x) ? QStringLiteral("1/") + groupedDecimal(x) : QStringLiteral("1/—");
 }
@@ -45,10 +43,6 @@ QString yen(double value) {
 
 std::int64_t longestDrought(const RunStatistics& statistics) {
     return std::max(statistics.droughts().longest(), statistics.openDrought());
-}
-
-double gamesPerHour(const MachineSettings& settings, int frameMilliseconds) {
-    return kMillisecondsAnHour / (expectationOf(settings).frames * std::max(1, frameMilliseconds));
 }
 
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
