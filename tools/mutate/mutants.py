@@ -28,6 +28,8 @@ WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x
 APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
 OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
+# The law of a session with a budget and a target, and the player's figures.
+SESSION = r"^tst_session_plan$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 
 MUTANTS = [
@@ -131,6 +133,53 @@ MUTANTS = [
            "kJackpotSlider{20, 500, 10, 50};", "kJackpotSlider{20, 500, 1, 50};", OFFSCREEN),
     Mutant("speed-slider-range", "core/settings/machine_settings.h",
            "kSpeedSlider{1, 200, 1, 50};", "kSpeedSlider{1, 100, 1, 50};", OFFSCREEN),
+
+    # ---- core/statistics: a session's budget, target and time limit; the player's figures
+    Mutant("session-first-game-books-as-the-rest", "core/statistics/session_plan.cpp",
+           "return games == 0 ? 0 : first + (games - 1) * then;", "return games * then;",
+           SESSION),
+    Mutant("session-budget-line-exclusive", "core/statistics/session_plan.cpp",
+           "if (plan.budget && balance <= -*plan.budget) {\n        return SessionEnd::Budget;",
+           "if (plan.budget && balance < -*plan.budget) {\n        return SessionEnd::Budget;",
+           SESSION),
+    Mutant("session-target-line-exclusive", "core/statistics/session_plan.cpp",
+           "if (plan.target && balance >= *plan.target) {",
+           "if (plan.target && balance > *plan.target) {", SESSION),
+    Mutant("session-quantile-a-game-early", "core/statistics/session_plan.cpp",
+           "quantile(levels_++) = game;", "quantile(levels_++) = game - 1;", SESSION),
+    Mutant("session-lumps-a-count-that-can-reach-the-target", "core/statistics/session_plan.cpp",
+           "band.takeBetween(lastGone + 1, lastReached - (games - g) - 1);",
+           "band.takeBetween(lastGone + 1, lastReached - (games - g));", SESSION),
+    Mutant("session-lumps-a-count-that-can-lose-the-budget", "core/statistics/session_plan.cpp",
+           "band.takeBetween(lastGone + 1, lastReached - games - 1);",
+           "band.takeBetween(lastGone, lastReached - games - 1);", SESSION),
+    Mutant("session-mean-forgets-the-time-limit", "core/statistics/session_plan.cpp",
+           "law_.gamesMean = weightedGames_ + static_cast<double>(games) * neither;",
+           "law_.gamesMean = weightedGames_;", SESSION),
+    Mutant("session-drops-counts-that-matter", "core/statistics/session_plan.cpp",
+           "constexpr double kNegligible = 1e-30;", "constexpr double kNegligible = 1e-7;",
+           SESSION),
+    Mutant("session-jackpot-share-lost", "core/statistics/session_plan.cpp",
+           "mass_.push_back(below * p);", "mass_.push_back(0.0);", SESSION),
+    Mutant("session-stop-never-seen", "core/statistics/session_plan.cpp",
+           "if (g % kStopCheckPeriod == 0 && stop.stop_requested()) {",
+           "if (g % kStopCheckPeriod == 0 && false) {", SESSION),
+    Mutant("session-refuses-a-standing-on-the-budget", "core/statistics/session_plan.cpp",
+           "if (plan.budget && balance < -*plan.budget) {",
+           "if (plan.budget && balance <= -*plan.budget) {", SESSION),
+    Mutant("session-refuses-a-target-on-the-balance", "core/statistics/session_plan.cpp",
+           "if (plan.target && *plan.target < balance) {",
+           "if (plan.target && *plan.target <= balance) {", SESSION),
+    Mutant("border-from-the-cost", "core/statistics/player_figures.cpp",
+           "figures.border = kBallsPerThousandYen / game.ballsPaid;",
+           "figures.border = kBallsPerThousandYen / game.ballsBooked;", SESSION),
+    Mutant("spin-rate-unrounded", "core/statistics/player_figures.cpp",
+           "figures.spinRate = kBallsPerThousandYen / game.ballsBooked;",
+           "figures.spinRate = kBallsPerThousandYen / settings.spinEfficiency;", SESSION),
+    Mutant("hourly-without-the-cost", "core/statistics/player_figures.cpp",
+           "(game.ballsPaid - game.ballsBooked);", "game.ballsPaid;", SESSION),
+    Mutant("hours-round-up", "core/statistics/player_figures.cpp",
+           "std::floor(hours * perHour)", "std::ceil(hours * perHour)", SESSION),
 
     # ---- core/simulation: the counts of a headless run
     Mutant("simulation-first-frame", "core/simulation/simulation.cpp",
@@ -239,6 +288,26 @@ MUTANTS = [
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);",
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);",
            r"^tst_data"),
+
+    # ---- windows/data: the charts' margins, the summary and the placement
+    Mutant("slump-margin-ignores-x-overhang", "windows/data/chart_axes.cpp",
+           "std::max(12.0, surround.xOverhang + 2)", "std::max(12.0, 2.0)", r"^tst_data_window"),
+    Mutant("slump-margin-fixed-width", "windows/data/slump_graph.cpp",
+           "surround.yNumbers = std::max(surround.yNumbers, yNumbers);",
+           "surround.yNumbers = std::max(surround.yNumbers, 72.0);", r"^tst_data_window"),
+    Mutant("drought-summary-closed-longest", "windows/data/drought_chart.cpp",
+           "chart::groupedNumber(longestDrought(statistics_))",
+           "chart::groupedNumber(h.longest())", r"^tst_data_window"),
+    Mutant("placement-compact-over-the-face", "windows/data/window_placement.cpp",
+           "for (const QRect& beside : {main, keep}) {",
+           "for (const QRect& beside : {main, QRect(main.topLeft(), QSize(1, 1))}) {",
+           r"^tst_data_window|^tst_data_x11_fit"),
+    Mutant("placement-frame-guess-kept", "windows/data/beside_placement.cpp",
+           "        pending_ = !placeNow(false);", "        pending_ = false;",
+           r"^tst_data_x11_fit",
+           equivalent="openbox, fluxbox and kwin_x11 as the tests run them keep a newly "
+                      "mapped window's frame on the screen themselves: the frame a guess "
+                      "puts a few pixels past the edge is moved back by the manager"),
 
     # ---- windows/dialogs: the message dialog
     Mutant("message-text", "windows/dialogs/form3.cpp",
