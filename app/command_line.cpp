@@ -254,6 +254,8 @@ void readValues(const GivenOptions& given, CommandLine& line, std::string& error
         line.games = static_cast<std::int64_t>(*games);
     }
     line.runs = small(RunsOption).value_or(line.runs);
+    line.budget = number(BudgetOption);
+    line.target = number(TargetOption);
     line.jobs = small(JobsOption);
     if (const auto& format = given.values[FormatOption]; error.empty() && format) {
         if (*format == QLatin1String("text")) {

@@ -22,6 +22,8 @@ struct CommandLine {
     std::optional<int> speed;
     std::int64_t games = 0;
     int runs = 1;
+    std::optional<std::int64_t> budget; // yen; the lines a run ends at
+    std::optional<std::int64_t> target;
     std::optional<int> jobs; // the cores when not given
     ReportFormat format = ReportFormat::Text;
     bool history = false;

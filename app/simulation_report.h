@@ -1,6 +1,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <vector>
 
@@ -27,7 +28,8 @@ namespace karamerio {
 // hold and the format's writer lays them out.
 class ReportWriter {
 public:
-    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request);
+    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
+                 const std::optional<ReportStart>& start = std::nullopt);
 
     // The next run. Returns whether the output still takes what is written.
     bool add(const RunResult& run);
@@ -45,6 +47,7 @@ private:
 
 // The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
-                 const std::vector<RunResult>& results);
+                 const std::vector<RunResult>& results,
+                 const std::optional<ReportStart>& start = std::nullopt);
 
 } // namespace karamerio

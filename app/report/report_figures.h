@@ -1,21 +1,33 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "app/report/expectation_cache.h"
 #include "app/report/figure.h"
 #include "core/simulation/simulation.h"
+#include "core/statistics/session_plan.h"
 
 namespace karamerio {
 
 // Draws a report's figures from its request and its runs as they come: the
 // one place that names, captions and writes each figure, for every format.
 // A new figure or block is added here.
+//
+// Where the runs stood before the games reported: a kept run gone on with
+// stands where it was kept, having played `gamesBefore` of the request's
+// games; the chances of its lines are those from there.
+struct ReportStart {
+    RunStanding standing;
+    std::int64_t gamesBefore = 0;
+};
+
 class ReportFigures {
 public:
-    explicit ReportFigures(const SimulationRequest& request)
-        : request_(request), expectations_(request.settings) {}
+    // Without `start`, the runs start from the machine's start-up state.
+    explicit ReportFigures(const SimulationRequest& request,
+                           const std::optional<ReportStart>& start = std::nullopt);
 
     ReportHead head();
     // The next run's, counted for the end.
@@ -26,9 +38,19 @@ private:
     std::vector<Figure> runFigures(const RunResult& run);
     Figure expectedBlock(std::int64_t games);
     Figure spreadBlock();
+    // The lines' figures: a run's ending, the law's chances, the endings'
+    // spread over the runs (only with a budget or a target).
+    Figure endedFigure(const RunResult& run) const;
+    std::vector<Figure> sessionFigures();
+    Figure endingsBlock() const;
+    Figure playerBlock() const;
 
     const SimulationRequest& request_;
+    ReportStart start_;
     ExpectationCache expectations_;
+    std::optional<std::optional<SessionLaw>> law_; // computed once, when first asked
+    std::vector<SessionEnd> completeEndings_;      // of the runs played to their end
+    std::vector<std::int64_t> completeGames_;      //   and the games each played
     int reported_ = 0;
     bool anyPartial_ = false;
     std::vector<std::int64_t> completeBalances_; // of the runs played to their end
