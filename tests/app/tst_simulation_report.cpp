@@ -39,7 +39,8 @@ void TestSimulationReport::threeFormats() {
     QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
                                       "games_since_jackpot,longest_drought,expected_balance_mean,"
                                       "expected_balance_low,expected_balance_high,"
-                                      "expected_chance_ahead,partial,history"));
+                                      "expected_chance_ahead,player_border,player_spin_rate,"
+                                      "player_hourly,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
@@ -173,7 +174,7 @@ void TestSimulationReport::expectedBlockInEveryFormat() {
     std::ostringstream csv;
     writeReport(csv, ReportFormat::Csv, request, results);
     const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
-    QVERIFY(lines[1].endsWith(QStringLiteral(",-236.667,-3195,16805,0.256548,0")));
+    QVERIFY(lines[1].contains(QStringLiteral(",-236.667,-3195,16805,0.256548,")));
 
     const QString block = QStringLiteral("期待値（71 ゲーム）\n収支の期待値      -236.7\n"
                                          "収支の95%範囲     -3195 .. 16805\n"
