@@ -210,19 +210,24 @@ int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) 
     return endingStatus(result.partial);
 }
 
-// Runs played from the start on worker threads, reported as they come.
-int playRuns(const CommandLine& line, ProgressLine& progress) {
+// What the line asks to play from the start, seeded with `seed`.
+SimulationRequest requestOf(const CommandLine& line, std::uint64_t seed) {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     applySettings(line, request.settings);
-    request.firstSeed = line.seed.value_or(clockSeed());
+    request.firstSeed = seed;
     request.games = line.games;
     request.runs = line.runs;
     request.jobs = line.jobs.value_or(usableProcessors());
     request.history = line.history;
     request.lines = linesOf(line);
     request.frameMilliseconds = line.speed.value_or(1);
+    return request;
+}
 
+// Runs played from the start on worker threads, reported as they come.
+int playRuns(const CommandLine& line, ProgressLine& progress) {
+    const SimulationRequest request = requestOf(line, line.seed.value_or(clockSeed()));
     ReportWriter writer(std::cout, line.format, request);
     bool anyPartial = false;
     simulate(
@@ -235,6 +240,40 @@ int playRuns(const CommandLine& line, ProgressLine& progress) {
         &stopRequested,
         [&](std::int64_t done, std::int64_t total) { progress.show(done, total); });
     progress.clear();
+    writer.finish();
+    return endingStatus(anyPartial);
+}
+
+// Every combination of the settings' lists, in order, each played from the
+// same seeds; a stop ends the combination being played and the report.
+int playSideBySide(const CommandLine& line, ProgressLine& progress) {
+    const std::vector<CommandLine> lines = settingsCombinations(line);
+    const std::uint64_t seed = line.seed.value_or(clockSeed());
+    SideBySideWriter writer(std::cout, line.format);
+    bool anyPartial = false;
+    for (std::size_t s = 0; s < lines.size() && !stopRequested.load(); ++s) {
+        const SimulationRequest request = requestOf(lines[s], seed);
+        writer.beginSection(request);
+        const auto before = static_cast<std::int64_t>(s);
+        const auto sections = static_cast<std::int64_t>(lines.size());
+        bool outputGood = true;
+        simulate(
+            request,
+            [&](RunResult&& run) {
+                progress.clear();
+                anyPartial = anyPartial || run.partial;
+                return outputGood = writer.add(run);
+            },
+            &stopRequested,
+            [&](std::int64_t done, std::int64_t total) {
+                progress.show(before * total + done, sections * total);
+            });
+        progress.clear();
+        writer.finishSection();
+        if (!outputGood) {
+            break;
+        }
+    }
     writer.finish();
     return endingStatus(anyPartial);
 }
@@ -259,7 +298,10 @@ int runSimulation(const CommandLine& line) {
     // From here on a stop signal ends the games in hand and the report says so.
     catchStopSignals();
     ProgressLine progress;
-    return kept ? playKeptRun(line, *kept, progress) : playRuns(line, progress);
+    if (kept) {
+        return playKeptRun(line, *kept, progress);
+    }
+    return line.sideBySide.any() ? playSideBySide(line, progress) : playRuns(line, progress);
 }
 
 } // namespace karamerio

@@ -65,17 +65,29 @@ ReportFigures::ReportFigures(const SimulationRequest& request,
     : request_(request), start_(start.value_or(ReportStart{{0, request.settings}, 0})),
       expectations_(request.settings) {}
 
-ReportHead ReportFigures::head() {
+std::vector<Figure> ReportFigures::settingsFigures() const {
     const MachineSettings& settings = request_.settings;
     std::string efficiency = numberText(static_cast<double>(settings.spinEfficiency));
     efficiency.erase(0, efficiency.find_first_not_of(' '));
-    Figure block{"settings", {}, "", "", {}};
-    block.figures = {
+    return {
         setting("jackpot", "大当たり確率", std::to_string(settings.jackpotDenominator), true),
         setting("reach", "リーチ発生確率",
                 std::to_string(reachSliderValue(settings.reachProbability)), true),
         setting("efficiency", "回転効率", efficiency, false),
     };
+}
+
+std::string ReportFigures::settingsName() const {
+    std::string name;
+    for (const Figure& figure : settingsFigures()) {
+        name += (name.empty() ? "" : " ") + figure.shown;
+    }
+    return name;
+}
+
+ReportHead ReportFigures::head() {
+    Figure block{"settings", {}, "", "", {}};
+    block.figures = settingsFigures();
     RunResult shape;
     shape.games = request_.games;
     return {{block, count("games", "", request_.games)}, runFigures(shape), request_.runs};

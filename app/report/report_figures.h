@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "app/report/expectation_cache.h"
@@ -30,11 +31,15 @@ public:
                            const std::optional<ReportStart>& start = std::nullopt);
 
     ReportHead head();
+    // The settings in a few characters ("1/240 1/5 18.5"), naming a section
+    // of settings played side by side.
+    std::string settingsName() const;
     // The next run's, counted for the end.
     RunRecord run(const RunResult& run);
     ReportEnd end();
 
 private:
+    std::vector<Figure> settingsFigures() const;
     std::vector<Figure> runFigures(const RunResult& run);
     Figure expectedBlock(std::int64_t games);
     Figure spreadBlock();
