@@ -256,9 +256,12 @@ void TestProgramHeadless::helpAndVersion() {
         ending += "karamerio home page: <" + home + ">\n";
     }
     QVERIFY2(help.out.endsWith(ending), help.out.right(300).constData());
-    // The line for --simulate names every option it takes, --speed too.
-    QVERIFY(help.out.contains("karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M]\n"
-                              "                 [--efficiency E] [--speed S]"));
+    // The line for --simulate names every option it takes, --speed too, and
+    // the settings' lists.
+    QVERIFY(help.out.contains("karamerio --simulate GAMES [--seed N] [--jackpot D[,D...]]\n"
+                              "                 [--reach M[,M...]] [--efficiency E[,E...]] "
+                              "[--speed S]\n"
+                              "                 [--runs R] [--budget YEN] [--target YEN]"));
 
     // The version, then the licence's own copyright line and the licence.
     QFile licence(QStringLiteral(KARAMERIO_SOURCE_DIR "/LICENSE"));
