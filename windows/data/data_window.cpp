@@ -7,7 +7,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -80,7 +79,6 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
     connect(reset, &QPushButton::clicked, this, &DataWindow::resetRequested);
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
-    createShortcuts();
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
@@ -114,16 +112,6 @@ void DataWindow::createStatistics(QWidget* central, QGridLayout* grid) {
     grid->setColumnMinimumWidth(2, 16);
     grid->setColumnStretch(1, 1);
     grid->setColumnStretch(4, 1);
-}
-
-// The main window's keys, here too.
-void DataWindow::createShortcuts() {
-    auto* pause = new QShortcut(QKeySequence(Qt::Key_Pause), this);
-    connect(pause, &QShortcut::activated, this, &DataWindow::pauseToggled);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    connect(quit, &QShortcut::activated, this, &DataWindow::quitRequested);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, &DataWindow::helpRequested);
 }
 
 void DataWindow::setPaused(bool paused) {

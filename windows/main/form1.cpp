@@ -16,6 +16,7 @@
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
+#include "windows/common/window_commands.h"
 #include "windows/data/data_window.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
@@ -276,15 +277,18 @@ void Form1::menu_hlp_Click() {
     runDialog<Form3>();
 }
 
-// The keys of the main window. Each is its own shortcut, so the menu
-// commands keep their captions and their accessible names unchanged.
+// The keys of the main window, shared with the data window. They are not on
+// the menu bar's commands, which keep their captions and accessible names
+// without shortcut keys.
 void Form1::createShortcuts() {
-    auto* pause = new QShortcut(QKeySequence(Qt::Key_Pause), this);
-    connect(pause, &QShortcut::activated, this, &Form1::togglePause);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    connect(quit, &QShortcut::activated, this, &Form1::menu_end_Click);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, menu_hlp, &QAction::trigger);
+    commands_ = new WindowCommands(this);
+    commands_->offerIn(*this);
+    connect(commands_->action(WindowCommands::Pause), &QAction::triggered, this,
+            &Form1::togglePause);
+    connect(commands_->action(WindowCommands::Quit), &QAction::triggered, this,
+            &Form1::menu_end_Click);
+    connect(commands_->action(WindowCommands::Help), &QAction::triggered, menu_hlp,
+            &QAction::trigger);
     // The list's own Ctrl+C copies its current line only, even when nothing
     // is selected; this one copies the selection, or every line without one.
     auto* copy = new QShortcut(QKeySequence::Copy, List1, nullptr, nullptr, Qt::WidgetShortcut);
@@ -305,8 +309,7 @@ void Form1::menu_dat_Click() {
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
         data_->setRunSaving(generator_ != nullptr);
         connect(data_.get(), &DataWindow::saveRunRequested, this, &Form1::saveRunTo);
-        connect(data_.get(), &DataWindow::helpRequested, menu_hlp, &QAction::trigger);
-        connect(data_.get(), &DataWindow::quitRequested, this, &Form1::menu_end_Click);
+        commands_->offerIn(*data_);
     }
     if (data_->isMinimized()) {
         data_->showNormal();

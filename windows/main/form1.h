@@ -22,6 +22,7 @@ class CloseRequestFilter;
 class FrameTimer;
 class HistoryModel;
 class HistoryView;
+class WindowCommands;
 class WindowGeometry;
 
 // The main window: the machine's face with its three drums, the six counters,
@@ -132,6 +133,7 @@ private:
     QAction* menu_env = nullptr;
     QAction* menu_hlp = nullptr;
     QAction* menu_dat = nullptr;
+    WindowCommands* commands_ = nullptr; // the keys, also the data window's
     std::unique_ptr<RunStatistics> statistics_;
     std::unique_ptr<DataWindow> data_;
     WindowGeometry* geometry_ = nullptr;
