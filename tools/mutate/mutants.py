@@ -24,7 +24,7 @@ class Mutant:
 
 # The suites that run without a display server, by what they look at.
 CORE = r"^tst_(settings|drums|lottery|composition|playback|playback_schedule|simulation|statistics)$"
-WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x)$"
+WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x|run_coordinator)$"
 APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
 OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
@@ -176,11 +176,13 @@ MUTANTS = [
     Mutant("counter-captions-swapped", "windows/main/form1.cpp",
            '{420, "当たり回数"},\n    {780, "リーチ回数"},',
            '{420, "リーチ回数"},\n    {780, "当たり回数"},', f"{WINDOWS}|{X11}"),
-    Mutant("pace-start-interval", "windows/main/form1.cpp",
-           "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
+    Mutant("pace-start-interval", "windows/main/run_coordinator.cpp",
+           "timer_->setInterval(1);", "timer_->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
     Mutant("dialog-cancel-sets-speed", "windows/main/form1.cpp",
-           "if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {",
-           "runDialog<Form2>(machine_.settings);\n    if (!closing_) {", f"{WINDOWS}|{X11}"),
+           "if (runDialog<Form2>(machine().settings) == QDialog::Accepted && !run_->isEnding()) {",
+           "runDialog<Form2>(machine().settings);\n    if (!run_->isEnding()) {", f"{WINDOWS}|{X11}"),
+    Mutant("data-window-keys-missing", "windows/main/form1.cpp",
+           "commands_->offerIn(*data_);", "", X11),
 
     Mutant("copy-without-selection-copies-nothing", "windows/main/form1.cpp",
            "if (lines.isEmpty()) {\n        lines = historyLines();",
@@ -190,6 +192,21 @@ MUTANTS = [
            'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),
     Mutant("sighup-leaves-the-window-open", "app/termination.cpp",
            "::sigaction(SIGHUP, &action, nullptr);", "", f"{APP}|{X11}"),
+
+    # ---- windows/main: the run the main window plays
+    Mutant("stale-pace-after-settings", "windows/main/run_coordinator.cpp",
+           "    Q_EMIT paceChanged(timer_->interval());\n", "", f"{WINDOWS}|{X11}"),
+    Mutant("resumed-pace-not-shown", "windows/main/run_coordinator.cpp",
+           "setFrameInterval(run.frameInterval);", "timer_->setInterval(run.frameInterval);",
+           f"{WINDOWS}|{X11}"),
+    Mutant("pause-lost-when-a-dialog-closes", "windows/main/run_coordinator.cpp",
+           "timer_->setEnabled(holds_ == 0 && !ending_);",
+           "timer_->setEnabled((holds_ & DialogOpen) == 0 && !ending_);", f"{WINDOWS}|{X11}"),
+    Mutant("second-dialog-opens", "windows/main/run_coordinator.cpp",
+           "if ((holds_ & DialogOpen) != 0 || ending_) {", "if (ending_) {", f"{WINDOWS}|{X11}"),
+    Mutant("data-window-pause-button-dead", "windows/main/run_coordinator.cpp",
+           "connect(&data, &DataWindow::pauseToggled, this, &RunCoordinator::togglePause);", "",
+           f"{WINDOWS}|{X11}"),
 
     # ---- windows/common: what every window shares
     Mutant("captions-in-mincho", "windows/common/fonts.cpp",
