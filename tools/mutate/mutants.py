@@ -184,9 +184,9 @@ MUTANTS = [
     Mutant("data-window-keys-missing", "windows/main/form1.cpp",
            "commands_->offerIn(*data_);", "", X11),
 
-    Mutant("copy-without-selection-copies-nothing", "windows/main/form1.cpp",
-           "if (lines.isEmpty()) {\n        lines = historyLines();",
-           "if (false) {\n        lines = historyLines();", f"{WINDOWS}|{X11}"),
+    Mutant("copy-without-selection-copies-nothing", "windows/main/history_view.cpp",
+           "if (lines.isEmpty()) {\n        for (int row = 0;",
+           "if (false) {\n        for (int row = 0;", f"{WINDOWS}|{X11}"),
     Mutant("reset-counters-read-blank", "windows/main/form1.cpp",
            'for (QLabel* value : Label2) {\n        value->setText(QStringLiteral("0"));',
            'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),

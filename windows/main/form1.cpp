@@ -2,12 +2,10 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 
 #include <cmath>
 #include <cstdint>
@@ -258,10 +256,6 @@ void Form1::createShortcuts() {
             &Form1::menu_end_Click);
     connect(commands_->action(WindowCommands::Help), &QAction::triggered, menu_hlp,
             &QAction::trigger);
-    // The list's own Ctrl+C copies its current line only, even when nothing
-    // is selected; this one copies the selection, or every line without one.
-    auto* copy = new QShortcut(QKeySequence::Copy, List1, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, &Form1::copyHistory);
 }
 
 void Form1::menu_dat_Click() {
@@ -294,35 +288,12 @@ void Form1::showPaused(bool paused) {
 }
 
 void Form1::startFreshRun() {
-    clearHistory();
+    history_->clear();
     // The counters read as at start-up until the next game publishes them.
     for (QLabel* value : Label2) {
         value->setText(QStringLiteral("0"));
     }
     run_->startFresh(*face_);
-}
-
-QStringList Form1::historyLines() const {
-    QStringList lines;
-    for (int row = 0; row < history_->rowCount(); ++row) {
-        lines << history_->lineText(row);
-    }
-    return lines;
-}
-
-void Form1::clearHistory() {
-    history_->clear();
-}
-
-void Form1::copyHistory() {
-    QStringList lines;
-    for (const QModelIndex& index : List1->selectionModel()->selectedRows()) {
-        lines << history_->lineText(index.row());
-    }
-    if (lines.isEmpty()) {
-        lines = historyLines();
-    }
-    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 // ---- what the machine asks of the window

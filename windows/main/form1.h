@@ -95,11 +95,6 @@ private:
 
     template <typename Dialog, typename... Args> int runDialog(Args&... args);
     void createShortcuts();
-    // The jackpot history as the user meets it: its lines, emptied, and the
-    // selected lines (all when none is selected) on the clipboard.
-    QStringList historyLines() const;
-    void clearHistory();
-    void copyHistory();
 
     // CounterBoard
     void setCounterText(Counter counter, std::string_view text) override;
