@@ -289,6 +289,10 @@ MUTANTS = [
            equivalent="every figure of the layout in twips is a whole number of pixels (a "
                       "multiple of 15), so no remainder is ever dropped or rounded"),
 
+    Mutant("quit-key-without-ctrl", "windows/common/window_commands.cpp",
+           "QKeyCombination(Qt::CTRL, Qt::Key_Q)", "QKeyCombination(Qt::ALT, Qt::Key_Q)",
+           f"{WINDOWS}|{X11}"),
+
     # ---- windows/dialogs: the settings dialog
     Mutant("dialog-efficiency-opens-rounded", "windows/dialogs/form2.cpp",
            "QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));",
