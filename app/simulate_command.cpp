@@ -14,6 +14,7 @@
 
 #include "app/simulation_report.h"
 #include "app/standard_output.h"
+#include "app/termination.h"
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
@@ -36,13 +37,7 @@ void onStopSignal(int signal) {
 }
 
 void catchStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-    }
+    catchTerminationSignals(onStopSignal);
 }
 
 // The end of a simulation: the signal that stopped it raised again once the

@@ -563,13 +563,13 @@ void TestDataWindow::droughtSummaryAgreesWithTheStatistics_data() {
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("row");
     QTest::newRow("no jackpot yet") << 229 << QList<int>{}
-        << QStringLiteral("はまり 0 回、最長 229 ゲーム、現在 229 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 0 回、最長 229 ゲーム、現在 229 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 229 ゲーム（現在 229 ゲーム）");
     QTest::newRow("the open one longest") << 300 << QList<int>{10, 40}
-        << QStringLiteral("はまり 2 回、最長 260 ゲーム、現在 260 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 2 回、最長 260 ゲーム、現在 260 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 260 ゲーム（現在 260 ゲーム）");
     QTest::newRow("a closed one longest") << 300 << QList<int>{250, 280}
-        << QStringLiteral("はまり 2 回、最長 250 ゲーム、現在 20 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 2 回、最長 250 ゲーム、現在 20 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 250 ゲーム（現在 20 ゲーム）");
 }
 

@@ -337,6 +337,24 @@ MUTANTS = [
     Mutant("message-text", "windows/dialogs/form3.cpp",
            "ＭＯＲＩＸ似シリーズ第３段", "ＭＯＲＩＸ似シリーズ第３弾", f"{WINDOWS}|{X11}"),
 
+    # ---- windows/common: what the figures say of themselves
+    Mutant("statistic-values-unexplained", "windows/common/explanations.cpp",
+           "explain(*label->buddy(), text);", "label->buddy();",
+           r"^tst_explanations$|^accessibility_x11$"),
+    Mutant("tooltip-one-long-line", "windows/common/explanations.cpp",
+           "figure.setToolTip(wrapped(text, 30));", "figure.setToolTip(text);",
+           r"^tst_explanations$"),
+    Mutant("whats-this-key-lost", "windows/common/explanations.cpp",
+           "QKeySequence(Qt::SHIFT | Qt::Key_F1)", "QKeySequence(Qt::CTRL | Qt::Key_F1)",
+           r"^tst_explanations$"),
+
+    # ---- desktop: what the package says of the program
+    Mutant("package-says-nothing-is-saved", "desktop/CMakeLists.txt",
+           "Japanese. The balance counts play money only. A run is kept in a file only\n"
+           "when asked, and goes on from there later.]=])",
+           "Japanese. The balance counts play money only, and nothing is saved between\n"
+           "runs.]=])", r"^tst_desktop_package$"),
+
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
            "std::signal(signal, SIG_DFL);\n        std::raise(signal);\n        return 128 + signal;",
@@ -362,6 +380,26 @@ MUTANTS = [
            "eachColumn(figure.figures, prefix, visit);", APP),
     Mutant("option-jackpot-range", "app/option_table.cpp",
            '{"jackpot", "", "D", 20, 500,', '{"jackpot", "", "D", 20, 499,', APP),
+    Mutant("options-go-on-after-double-dash", "app/command_line.cpp",
+           "                error = \"unexpected argument \" + quotedArgument(arguments[i + 1]);\n"
+           "            }\n            break;",
+           "            }\n            continue;", APP),
+    Mutant("abbreviation-takes-the-first", "app/command_line.cpp",
+           "if (found.size() > 1) {", "if (found.size() > 99) {", APP),
+    Mutant("abbreviations-refused", "app/command_line.cpp",
+           "if (!name.isEmpty() && QLatin1String(entry.name).startsWith(name)) {",
+           "if (false) {", APP),
+    Mutant("efficiency-held-value-rounded", "app/command_line.cpp",
+           "                                      : *line.efficiency;",
+           "                                      : stored.spinEfficiency;", APP),
+    Mutant("ignored-signal-caught", "app/termination.cpp",
+           "inherited.sa_handler == SIG_IGN) {\n            continue;",
+           "inherited.sa_handler == SIG_IGN) {\n            ;", APP),
+    Mutant("help-without-home-page", "app/option_table.cpp",
+           "if (!addresses.homePage.empty()) {", "if (false) {", APP),
+    Mutant("version-without-copyright", "app/option_table.cpp",
+           'return "karamerio " + version + \'\\n\' + copyright +',
+           'return "karamerio " + version + \'\\n\' +', APP),
     Mutant("display-check-lets-go-first", "app/main.cpp",
            "    karamerio::prepareDisplayConnection();",
            "    check.reset();\n    karamerio::prepareDisplayConnection();", APP),

@@ -8,6 +8,7 @@
 
 #include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
+#include "windows/common/explanations.h"
 #include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
@@ -66,6 +67,9 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     refresh();
     layout_->arrange(false);
     resize(layout_->preferredSize());
+    // Once the captions are set: the statistics are found by them.
+    explainFigures(*this);
+    offerWhatsThis(*this);
 }
 
 DataWindow::~DataWindow() = default;

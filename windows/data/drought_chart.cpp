@@ -14,7 +14,8 @@ namespace karamerio {
 namespace {
 
 const QString kNow = QStringLiteral("現在");
-const QString kCountTitle = QStringLiteral("回数（2^¼ 倍の幅あたり）");
+// Plain words: the tooltip says how the lengths are binned and drawn.
+const QString kCountTitle = QStringLiteral("回数（長さの区間ごと）");
 
 int denominatorOf(const MachineSettings& settings) {
     return std::max(1, static_cast<int>(settings.jackpotDenominator));
@@ -83,7 +84,7 @@ DroughtChart::Range DroughtChart::range() const {
 QVector<chart::LegendEntry> DroughtChart::legend() const {
     return {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
             {chart::Mark::Line, chart::kGeometric,
-             QStringLiteral("設定 1/%1 の分布").arg(denominatorOf(settings_))},
+             QStringLiteral("設定 1/%1 での見込み").arg(denominatorOf(settings_))},
             {chart::Mark::Line, chart::kOpenDrought, kNow}};
 }
 
@@ -134,7 +135,7 @@ void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
     const auto x = [&](double g) { return xOf(g, r); };
     chart::drawVerticalGrid(painter, plot, r.minor, x, chart::kMinorGrid, plot.width() > 400);
     chart::drawVerticalGrid(painter, plot, r.decades, x);
-    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"), kCountTitle);
+    chart::drawAxisTitles(painter, plot, QStringLiteral("はまりの長さ（ゲーム）"), kCountTitle);
     chart::drawLegend(painter, plot, legend());
 }
 
@@ -183,7 +184,7 @@ void DroughtChart::paint(QPainter& painter) const {
 
 QString DroughtChart::summary() const {
     const DroughtHistogram& h = statistics_.droughts();
-    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 の分布")
+    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 での見込み")
         .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(longestDrought(statistics_)),
              chart::groupedNumber(statistics_.openDrought()))
         .arg(denominatorOf(settings_));

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "windows/common/explanations.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
@@ -100,6 +101,7 @@ void Form1::createControls() {
     createMenu();
     geometry_ = new WindowGeometry(*this, clientSize());
     createTimer1();
+    explainFigures(*this);
     List1->setFocus();
 }
 
