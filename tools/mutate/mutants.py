@@ -255,7 +255,8 @@ MUTANTS = [
            'for (QLabel* value : Label2) {\n        value->setText(QStringLiteral("0"));',
            'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),
     Mutant("sighup-leaves-the-window-open", "app/termination.cpp",
-           "::sigaction(SIGHUP, &action, nullptr);", "", f"{APP}|{X11}"),
+           "for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {",
+           "for (const int signal : {SIGINT, SIGTERM}) {", f"{APP}|{X11}"),
 
     # ---- windows/main: the run the main window plays
     Mutant("stale-pace-after-settings", "windows/main/run_coordinator.cpp",
