@@ -161,29 +161,34 @@ void compareExpected(const QJsonObject& expected, const Chances& chain) {
     QCOMPARE(expected["games_p95"].toInteger(), chain.quantiles[2]);
 }
 
-// Where a run from the start-up state ends, played game by game by the
-// machine itself: the games played and the line reached ("games" for none).
+// Where a run ends, played game by game by the machine itself from its
+// start-up state: `before` games at the defaults without lines, then the
+// plan's at 1/d and `cost` (a kept run goes on exactly so). The games played
+// in all, and the line reached ("games" for none).
 std::pair<std::int64_t, QString> playedEnding(std::uint64_t seed, int d, float cost,
-                                              const Plan& plan) {
+                                              const Plan& plan, std::int64_t before = 0) {
     MachineSettings settings;
     setDefaultSettings(settings);
-    settings.jackpotDenominator = static_cast<std::int16_t>(d);
-    settings.spinEfficiency = cost;
     const auto state = std::make_unique<MachineState>();
     initialiseMachineState(*state);
     MersenneUniform random;
     random.seed(seed);
+    for (std::int64_t g = 0; g < before; ++g) {
+        playGame(*state, settings, random, nullptr);
+    }
+    settings.jackpotDenominator = static_cast<std::int16_t>(d);
+    settings.spinEfficiency = cost;
     for (std::int64_t g = 1; g <= plan.games; ++g) {
         playGame(*state, settings, random, nullptr);
         const std::int64_t balance = balanceOf(state->ballsHeld);
         if (plan.budget && balance <= -*plan.budget) {
-            return {g, QStringLiteral("budget")};
+            return {before + g, QStringLiteral("budget")};
         }
         if (plan.target && balance >= *plan.target) {
-            return {g, QStringLiteral("target")};
+            return {before + g, QStringLiteral("target")};
         }
     }
-    return {plan.games, QStringLiteral("games")};
+    return {before + plan.games, QStringLiteral("games")};
 }
 
 } // namespace
@@ -198,6 +203,7 @@ private Q_SLOTS:
     void runsEndWhereTheMachineCrossesALine_data();
     void runsEndWhereTheMachineCrossesALine();
     void simulatedEndingsAgreeWithTheChances();
+    void keptRunKeepsItsOwnLines_data();
     void keptRunKeepsItsOwnLines();
     void badPlansOfAKeptRun_data();
     void badPlansOfAKeptRun();
@@ -319,34 +325,42 @@ void TestSessionPlanner::simulatedEndingsAgreeWithTheChances() {
 
 // A kept run's lines are its own balance since it started, and its chances
 // are those from where it stands, at the settings it goes on with.
+void TestSessionPlanner::keptRunKeepsItsOwnLines_data() {
+    QTest::addColumn<Line>("budget");
+    QTest::addColumn<Line>("target");
+    QTest::addColumn<qint64>("games");
+    QTest::addColumn<QString>("ended");
+    QTest::newRow("the target reached") << Line(6000) << Line(5000) << qint64(4000) << "target";
+    QTest::newRow("the budget lost") << Line(6000) << Line(9000) << qint64(4000) << "budget";
+    QTest::newRow("the time runs out first")
+        << Line(6000) << Line(30000) << qint64(300) << "games";
+    QTest::newRow("a budget alone") << Line(2000) << Line() << qint64(3000) << "budget";
+}
+
+// A kept run's lines are its own balance since it started, and its chances
+// are those from where it stands, at the settings it goes on with; it stops
+// where the machine, playing on game by game, crosses a line.
 void TestSessionPlanner::keptRunKeepsItsOwnLines() {
+    QFETCH(Line, budget);
+    QFETCH(Line, target);
+    QFETCH(qint64, games);
+    QFETCH(QString, ended);
     const QString file = dir_.filePath(QStringLiteral("kept.run"));
-    const QJsonDocument saved =
-        reportOf({"--simulate", "900", "--seed", "2", "--save", file});
+    const QJsonDocument saved = reportOf({"--simulate", "900", "--seed", "2", "--save", file});
     const std::int64_t balls = saved["runs"][0]["balls"].toInteger();
     const std::int64_t balance = saved["runs"][0]["balance"].toInteger();
-    QVERIFY2(balance < 0 && balance > -6000, qPrintable(QString::number(balance)));
+    // Lines from the kept balance would stand elsewhere.
+    QVERIFY2(balance < -100 && balance > -2000, qPrintable(QString::number(balance)));
 
-    const Plan plan{6000, 9000, 4000};
-    const QJsonDocument resumed = reportOf(planArguments(plan) + QStringList{"--resume", file,
-                                                                             "--jackpot", "100"});
+    const Plan plan{budget, target, games};
+    const QJsonDocument resumed =
+        reportOf(planArguments(plan) + QStringList{"--resume", file, "--jackpot", "100"});
     const QJsonObject shown = resumed["runs"][0].toObject();
     compareExpected(shown["expected"].toObject(), chainOver(balls, 100, 18.5f, plan));
-    // It stops on the game that crosses a line of its own balance: within a
-    // game's cost below -6000 yen, or within a jackpot's 10,000 above 9000.
-    const QString ended = shown["ended"].toString();
-    const std::int64_t finalBalance = shown["balance"].toInteger();
-    if (ended == QLatin1String("budget")) {
-        QVERIFY2(finalBalance <= -6000 && finalBalance > -6000 - 50,
-                 qPrintable(QString::number(finalBalance)));
-    } else if (ended == QLatin1String("target")) {
-        QVERIFY2(finalBalance >= 9000 && finalBalance < 9000 + 10000,
-                 qPrintable(QString::number(finalBalance)));
-    } else {
-        QCOMPARE(ended, QStringLiteral("games"));
-        QCOMPARE(shown["games"].toInteger(), 900 + 4000);
-    }
-    QVERIFY(shown["games"].toInteger() <= 900 + 4000);
+    const auto [played, reached] = playedEnding(2, 100, 18.5f, plan, 900);
+    QCOMPARE(reached, ended);
+    QCOMPARE(shown["ended"].toString(), ended);
+    QCOMPARE(shown["games"].toInteger(), played);
 }
 
 void TestSessionPlanner::badPlansOfAKeptRun_data() {
