@@ -158,7 +158,7 @@ constexpr const char* kOutputAndStatus =
     "games_mean and games_p05, games_p50, games_p95, the mean and the 5, 50 and 95 % "
     "points of the games a session lasts. More than one run adds endings (終了理由の内訳): "
     "share_budget, share_target and share_games, the share of each ending, and games_mean, "
-    "games_p5, games_p50 and games_p95 of the games the runs played.\n"
+    "games_p05, games_p50 and games_p95 of the games the runs played.\n"
     ".PP\n"
     "With a comma list of settings the report has a section for each combination, each "
     "what that combination alone reports: the text one table, a column a combination "

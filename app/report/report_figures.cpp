@@ -255,7 +255,7 @@ Figure ReportFigures::endingsBlock() const {
     }
     const BalanceDistribution games = balanceDistribution(completeGames_);
     block.figures.push_back(real("games_mean", "ゲーム数の平均", games.mean, 3, false));
-    block.figures.push_back(real("games_p5", "ゲーム数の5%点", games.percentile5, 3, false));
+    block.figures.push_back(real("games_p05", "ゲーム数の5%点", games.percentile5, 3, false));
     block.figures.push_back(real("games_p50", "ゲーム数の50%点", games.percentile50, 3, false));
     block.figures.push_back(real("games_p95", "ゲーム数の95%点", games.percentile95, 3, false));
     return block;
