@@ -206,7 +206,10 @@ int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) 
     request.history = line.history;
     request.lines = linesOf(line);
     request.frameMilliseconds = run.frameInterval;
-    writeReport(std::cout, line.format, request, {result}, ReportStart{standing, gamesBefore});
+    ReportWriter writer(std::cout, line.format, request, ReportStart{standing, gamesBefore});
+    writer.stopWhen(&stopRequested);
+    writer.add(result);
+    writer.finish();
     return endingStatus(result.partial);
 }
 
@@ -229,6 +232,7 @@ SimulationRequest requestOf(const CommandLine& line, std::uint64_t seed) {
 int playRuns(const CommandLine& line, ProgressLine& progress) {
     const SimulationRequest request = requestOf(line, line.seed.value_or(clockSeed()));
     ReportWriter writer(std::cout, line.format, request);
+    writer.stopWhen(&stopRequested);
     bool anyPartial = false;
     simulate(
         request,
@@ -250,6 +254,7 @@ int playSideBySide(const CommandLine& line, ProgressLine& progress) {
     const std::vector<CommandLine> lines = settingsCombinations(line);
     const std::uint64_t seed = line.seed.value_or(clockSeed());
     SideBySideWriter writer(std::cout, line.format);
+    writer.stopWhen(&stopRequested);
     bool anyPartial = false;
     for (std::size_t s = 0; s < lines.size() && !stopRequested.load(); ++s) {
         const SimulationRequest request = requestOf(lines[s], seed);

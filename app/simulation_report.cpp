@@ -41,6 +41,7 @@ SideBySideWriter::SideBySideWriter(std::ostream& out, ReportFormat format)
 void SideBySideWriter::beginSection(const SimulationRequest& request) {
     request_ = request;
     figures_.emplace(request_);
+    figures_->stopWhen(stop_);
     const ReportHead head = figures_->head();
     switch (format_) {
     case ReportFormat::Json:

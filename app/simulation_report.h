@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -33,6 +34,8 @@ public:
     ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
                  const std::optional<ReportStart>& start = std::nullopt);
 
+    // A stop signal's flag, which gives up the figures that take long.
+    void stopWhen(const std::atomic<bool>* stop) { figures_.stopWhen(stop); }
     // The next run. Returns whether the output still takes what is written.
     bool add(const RunResult& run);
     // After the last run: what comes after the runs.
@@ -58,6 +61,8 @@ private:
 class SideBySideWriter {
 public:
     SideBySideWriter(std::ostream& out, ReportFormat format);
+    // A stop signal's flag, as ReportWriter takes it.
+    void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
 
     void beginSection(const SimulationRequest& request);
     // The section's next run. Returns whether the output still takes what is written.
@@ -77,6 +82,7 @@ private:
     std::vector<Figure> column_; // the text's for the section
     int sections_ = 0;
     bool stopped_ = false;
+    const std::atomic<bool>* stop_ = nullptr;
 };
 
 // The whole report of runs already played.

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
@@ -125,7 +127,9 @@ std::vector<Figure> ReportFigures::runFigures(const RunResult& run) {
 }
 
 ReportEnd ReportFigures::end() {
-    const bool stopped = anyPartial_ || reported_ < request_.runs;
+    // Chances given up at a stop leave the report short too.
+    const bool lawGivenUp = law_ && !*law_;
+    const bool stopped = anyPartial_ || reported_ < request_.runs || lawGivenUp;
     ReportEnd end{{}, stopped};
     if (request_.runs > 1) {
         // For people, what the law gives for the games asked, under the table.
@@ -202,6 +206,27 @@ Figure chance(const char* key, const char* caption, double value) {
     return {key, Number{realText(value, 9)}, caption, realText(100.0 * value, 2) + "%", {}};
 }
 
+// The law, given up once `stop` is set: a long one (a favourable setting
+// with a budget alone over many games) must not outlast a Ctrl+C. A watcher
+// turns the flag a signal sets into the law's stop request.
+std::optional<SessionLaw> lawUnlessStopped(const RunStanding& standing, const SessionPlan& plan,
+                                           const std::atomic<bool>* stop) {
+    if (stop == nullptr) {
+        return sessionLaw(standing, plan);
+    }
+    std::stop_source source;
+    const std::jthread watcher([&](std::stop_token done) {
+        while (!done.stop_requested()) {
+            if (stop->load()) {
+                source.request_stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    return sessionLaw(standing, plan, source.get_token());
+}
+
 const char* endingKey(SessionEnd end) {
     return end == SessionEnd::Budget ? "budget" : end == SessionEnd::Target ? "target" : "games";
 }
@@ -221,8 +246,9 @@ Figure ReportFigures::endedFigure(const RunResult& run) const {
 std::vector<Figure> ReportFigures::sessionFigures() {
     if (!law_) {
         const SessionPlan plan = request_.lines.plan(request_.games - start_.gamesBefore);
+        // A plan with a fault is refused before any run is played.
         law_ = planFault(start_.standing, plan) ? std::nullopt
-                                                : sessionLaw(start_.standing, plan);
+                                                : lawUnlessStopped(start_.standing, plan, stop_);
     }
     if (!*law_) {
         return {};

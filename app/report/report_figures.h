@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,10 @@ public:
     explicit ReportFigures(const SimulationRequest& request,
                            const std::optional<ReportStart>& start = std::nullopt);
 
+    // Stops the law's computation once `stop` is set (a stop signal): the
+    // report then goes without the chances.
+    void stopWhen(const std::atomic<bool>* stop) { stop_ = stop; }
+
     ReportHead head();
     // The settings in a few characters ("1/240 1/5 18.5"), naming a section
     // of settings played side by side.
@@ -54,6 +59,7 @@ private:
     ReportStart start_;
     ExpectationCache expectations_;
     std::optional<std::optional<SessionLaw>> law_; // computed once, when first asked
+    const std::atomic<bool>* stop_ = nullptr;
     std::vector<SessionEnd> completeEndings_;      // of the runs played to their end
     std::vector<std::int64_t> completeGames_;      //   and the games each played
     int reported_ = 0;

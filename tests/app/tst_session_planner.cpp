@@ -9,10 +9,12 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <algorithm>
 #include <iterator>
 #include <map>
@@ -212,6 +214,7 @@ private Q_SLOTS:
     void sideBySideIsEachCombinationAlone_data();
     void sideBySideIsEachCombinationAlone();
     void sideBySideTextTable();
+    void stopWhileTheChancesAreComputed();
     void playerFigures();
     void frameIntervalChangesOnlyTheHour();
 
@@ -513,6 +516,30 @@ void TestSessionPlanner::sideBySideTextTable() {
             QCOMPARE(cells[s], shown->split(' ', Qt::SkipEmptyParts).value(1));
         }
     }
+}
+
+// A stop signal during a long computation of the chances (a favourable
+// setting with a budget alone over many games: half a minute) ends it at
+// once: the report goes without them, says it is partial, and the program
+// ends by the signal.
+void TestSessionPlanner::stopWhileTheChancesAreComputed() {
+    QProcess program;
+    program.start(QStringLiteral(KARAMERIO_PROGRAM),
+                  {"--simulate", "20000000", "--budget", "100000", "--jackpot", "20",
+                   "--efficiency", "100", "--seed", "1", "--format", "json"});
+    QVERIFY(program.waitForStarted());
+    // The run itself takes about a second; the chances come after it.
+    QTest::qWait(4000);
+    QCOMPARE(program.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(program.processId()), SIGINT);
+    QVERIFY2(program.waitForFinished(5000), "the chances outlast the stop");
+    QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+    const QJsonObject report = QJsonDocument::fromJson(program.readAllStandardOutput()).object();
+    QCOMPARE(report["partial"].toBool(), true);
+    // (A slow build may still be playing the run: then the stop cuts it.)
+    const QJsonObject shown = report["runs"][0].toObject();
+    QVERIFY(shown["expected"].toObject().contains("balance_mean"));
+    QVERIFY(!shown["expected"].toObject().contains("ruin_chance"));
 }
 
 // ボーダー is the spins per 1000 yen (400 balls) at which a game's cost is

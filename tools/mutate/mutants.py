@@ -435,6 +435,9 @@ MUTANTS = [
            "requestOf(lines[s], seed)", "requestOf(lines[s], seed + s)", PLANNER),
     Mutant("csv-setting-on-the-header-only", "app/report/csv_writer.cpp",
            "    out_ << leadValue_;\n", "", PLANNER),
+    Mutant("chances-outlast-a-stop", "app/report/report_figures.cpp",
+           "return sessionLaw(standing, plan, source.get_token());",
+           "return sessionLaw(standing, plan);", PLANNER),
     Mutant("kept-run-plan-unchecked", "app/simulate_command.cpp",
            "    if (!planIsGood(line,", "    if (false && !planIsGood(line,", PLANNER),
 
