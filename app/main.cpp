@@ -17,7 +17,7 @@
 #include "core/saving/saved_run.h"
 #include "windows/common/fonts.h"
 #include "windows/common/qt_translations.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/saving/saved_run.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/main/form1.h"
 
 namespace karamerio {

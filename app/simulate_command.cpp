@@ -18,7 +18,7 @@
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 
 namespace karamerio {
 

@@ -28,7 +28,9 @@ enum class RunFileProblem {
     Empty,
     NotARunFile,   // the magic is not there: a picture, a text, anything else
     Truncated,     // shorter than its length says
-    Damaged,       // the checksum does not match, or bytes beyond the end
+    Damaged,       // the checksum does not match
+    WrongLength,   // bytes beyond the end its header gives
+    UnknownVersion, // version 0, which no version writes
     NewerVersion,  // written by a later version of the program
     Contradiction, // well formed, but its numbers contradict each other
 };
@@ -43,6 +45,15 @@ struct RunFileError {
 std::string describe(const RunFileError& error);
 
 std::string encodeRun(const SavedRun& run);
+
+// The magic, the version and the length: what a reader reads first.
+inline constexpr std::size_t kRunFileHeaderSize = 20;
+
+// What the first bytes of a file (up to kRunFileHeaderSize of them) say of
+// it, given its size: its magic, and its length against the size. No
+// problem when the rest is worth reading, which is then exactly the bytes
+// the header gives; decodeRun checks the rest.
+RunFileError checkRunFileHeader(std::string_view head, std::uint64_t fileSize);
 
 // Reads a run from a file's bytes. On any problem `run` is left in an
 // unspecified state and the error says why; nothing in the bytes is ever

@@ -165,7 +165,8 @@ void TestSaving::badFilesAreRefused_data() {
         << bytesOf(good.substr(0, good.size() / 2)) << RunFileProblem::Truncated << QString();
     QTest::newRow("the checksum's last byte missing")
         << bytesOf(good.substr(0, good.size() - 1)) << RunFileProblem::Truncated << QString();
-    QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::Damaged << QString();
+    QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::WrongLength
+                               << QStringLiteral("longer than its header says");
     for (const std::size_t at :
          {std::size_t{9}, std::size_t{40}, good.size() / 3, good.size() - 100, good.size() - 2}) {
         std::string flipped = good;

@@ -13,7 +13,7 @@
 
 #include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/drought_chart.h"

@@ -9,7 +9,7 @@
 #include "core/machine/number_text.h"
 #include "core/saving/saved_run.h"
 #include "core/statistics/run_statistics.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/data/data_window.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"

@@ -1,4 +1,4 @@
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 
 #include <QFile>
 #include <QFileInfo>
