@@ -48,7 +48,8 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     if (!line.resumeFile.isEmpty()) {
         resumed = karamerio::readRunFile(line.resumeFile);
         if (!resumed.ok()) {
-            std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(line.resumeFile),
+            std::fprintf(stderr, "karamerio: %s: %s\n",
+                         karamerio::escapedFileName(line.resumeFile).c_str(),
                          resumed.problem().c_str());
             return 1;
         }
@@ -86,6 +87,10 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     std::unique_ptr<karamerio::RunRecorder> recorder;
     if (!line.recordFile.isEmpty()) {
         recorder = std::make_unique<karamerio::RunRecorder>(*form1, line.recordFile);
+        if (const std::string problem = recorder->claim(line.resumeFile); !problem.empty()) {
+            std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+            return 1;
+        }
         if (!recorder->write()) {
             return 1;
         }

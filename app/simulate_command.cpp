@@ -73,7 +73,7 @@ int usableProcessors() {
 }
 
 void fileProblem(const QString& path, const std::string& problem) {
-    std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
+    std::fprintf(stderr, "karamerio: %s: %s\n", escapedFileName(path).c_str(), problem.c_str());
 }
 
 // The end of a simulation: the signal that stopped it raised again once the
@@ -89,15 +89,17 @@ int endingStatus(bool partial) {
     return written ? 0 : 1;
 }
 
-// One run kept whole: started here or gone on with from --resume, and kept
-// with --save. The report covers the run since it started.
-int runKeptSimulation(const CommandLine& line) {
+// The run a kept simulation plays: read from --resume or started here,
+// with the line's settings from now on; null when the file cannot be read,
+// or --save's file could not be written, said on standard error. Both are
+// known before the first game.
+std::unique_ptr<SavedRun> keptRunOf(const CommandLine& line) {
     auto run = std::make_unique<SavedRun>();
     if (!line.resumeFile.isEmpty()) {
         RunFileRead read = readRunFile(line.resumeFile);
         if (!read.ok()) {
             fileProblem(line.resumeFile, read.problem());
-            return 1;
+            return nullptr;
         }
         run = std::move(read.run);
         // A new stretch of settings from here, as a confirmed dialog starts one.
@@ -110,6 +112,22 @@ int runKeptSimulation(const CommandLine& line) {
     }
     if (line.speed) {
         run->frameInterval = run->settings.speedInterval;
+    }
+    if (!line.saveFile.isEmpty()) {
+        if (const RunFileWrite writable = checkWritable(line.saveFile); !writable.ok()) {
+            fileProblem(line.saveFile, writable.problem);
+            return nullptr;
+        }
+    }
+    return run;
+}
+
+// One run kept whole: started here or gone on with from --resume, and kept
+// with --save. The report covers the run since it started.
+int runKeptSimulation(const CommandLine& line) {
+    const std::unique_ptr<SavedRun> run = keptRunOf(line);
+    if (run == nullptr) {
+        return 1;
     }
     const std::int64_t gamesBefore = run->state.totalGames;
 

@@ -86,8 +86,7 @@ bool Form1::saveRunTo(const QString& path) {
     const RunFileWrite written = writeRunFile(path, *run);
     if (!written.ok()) {
         QMessageBox::warning(data_ ? static_cast<QWidget*>(data_.get()) : this, windowTitle(),
-                             QStringLiteral("%1 に記録を保存できませんでした。\n%2")
-                                 .arg(path, written.japaneseProblem));
+                             written.japaneseLines(path));
         return false;
     }
     return true;
