@@ -417,14 +417,18 @@ std::string recordProblem(const SavedRun& run) {
         record.expectations().games() != record.games()) {
         return "the data window's balance record and its games disagree";
     }
-    for (const std::string& problem :
-         {RecordChecks::stretchProblem(record.expectations()), RecordChecks::bookingProblem(record),
-          droughtProblem(run), slumpProblem(run)}) {
-        if (!problem.empty()) {
-            return problem;
-        }
+    // One after the other: the booking relies on the stretches found sound.
+    if (std::string problem = RecordChecks::stretchProblem(record.expectations());
+        !problem.empty()) {
+        return problem;
     }
-    return {};
+    if (std::string problem = RecordChecks::bookingProblem(record); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = droughtProblem(run); !problem.empty()) {
+        return problem;
+    }
+    return slumpProblem(run);
 }
 
 } // namespace
