@@ -225,6 +225,12 @@ RunFileRead readRunFile(const QString& path) {
     }
     bytes.resize(static_cast<std::size_t>(head));
     read.error = checkRunFileHeader(bytes, size);
+    if (read.error.problem == RunFileProblem::None) {
+        read.error = checkSectionTable(size, [&](std::uint64_t at, char* into, std::size_t count) {
+            return ::pread(file.fd, into, count, static_cast<off_t>(at)) ==
+                   static_cast<ssize_t>(count);
+        });
+    }
     if (read.error.problem != RunFileProblem::None) {
         return read;
     }

@@ -20,6 +20,10 @@ constexpr std::array<unsigned char, 8> kMagic = {0x89, 'K', 'R', 'M', 0x0D, 0x0A
 constexpr std::size_t kHeaderSize = kRunFileHeaderSize;
 static_assert(kHeaderSize == 8 + 4 + 8); // magic, version, length
 constexpr std::size_t kChecksumSize = 4;
+constexpr std::size_t kSectionHeaderSize = 4 + 8; // tag, length
+// The sections of this version, in file order.
+constexpr std::array<const char*, 7> kSectionTags = {"SETS", "MACH", "FACE", "RAND",
+                                                     "SHOW", "HIST", "RECD"};
 
 // Bytes out, little-endian. Every method takes the value it writes, so the
 // field lists below serve both directions.
@@ -418,7 +422,9 @@ std::string describe(const RunFileError& error) {
     case RunFileProblem::Truncated:
         return "the file is truncated";
     case RunFileProblem::Damaged:
-        return "the file is damaged (its checksum does not match)";
+        return "the file is damaged (" +
+               (error.detail.empty() ? std::string("its checksum does not match") : error.detail) +
+               ")";
     case RunFileProblem::WrongLength:
         return "the file is damaged (it is longer than its header says)";
     case RunFileProblem::UnknownVersion:
@@ -488,10 +494,48 @@ RunFileError checkRunFileHeader(std::string_view head, std::uint64_t fileSize) {
     return {};
 }
 
+RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
+    std::array<char, kRunFileHeaderSize> head{};
+    if (!readAt(0, head.data(), head.size()) ||
+        littleAt(std::string_view(head.data(), head.size()), 8, 4) != kRunFileVersion) {
+        return {}; // another version's sections are its own
+    }
+    const std::uint64_t end = fileSize - kChecksumSize;
+    std::uint64_t at = kHeaderSize;
+    for (const char* tag : kSectionTags) {
+        std::array<char, kSectionHeaderSize> section{};
+        if (end - at < kSectionHeaderSize || !readAt(at, section.data(), section.size())) {
+            return problem(RunFileProblem::Damaged, "its sections run past its end");
+        }
+        if (std::string_view(section.data(), 4) != std::string_view(tag, 4)) {
+            return problem(RunFileProblem::Damaged, "a section is missing or out of order");
+        }
+        const std::uint64_t length = littleAt(std::string_view(section.data(), section.size()), 4, 8);
+        at += kSectionHeaderSize;
+        if (length > end - at) {
+            return problem(RunFileProblem::Damaged, "its sections run past its end");
+        }
+        at += length;
+    }
+    if (at != end) {
+        return problem(RunFileProblem::Damaged, "it has sections this version does not know");
+    }
+    return {};
+}
+
 RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
-    const RunFileError header = checkRunFileHeader(bytes.substr(0, kRunFileHeaderSize), bytes.size());
+    const RunFileError header =
+        checkRunFileHeader(bytes.substr(0, kRunFileHeaderSize), bytes.size());
     if (header.problem != RunFileProblem::None) {
         return header;
+    }
+    const RunFileError table =
+        checkSectionTable(bytes.size(), [&](std::uint64_t at, char* into, std::size_t count) {
+            std::memcpy(into, bytes.data() + at, count);
+            return true;
+        });
+    if (table.problem != RunFileProblem::None) {
+        return table;
     }
     const std::size_t end = bytes.size() - kChecksumSize;
     if (checksumOf(bytes.substr(0, end)) != littleAt(bytes, end, 4)) {

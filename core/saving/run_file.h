@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +55,16 @@ inline constexpr std::size_t kRunFileHeaderSize = 20;
 // problem when the rest is worth reading, which is then exactly the bytes
 // the header gives; decodeRun checks the rest.
 RunFileError checkRunFileHeader(std::string_view head, std::uint64_t fileSize);
+
+// Reads `count` bytes of the file at `at` into `into`; false when it cannot.
+using ReadAt = std::function<bool(std::uint64_t at, char* into, std::size_t count)>;
+
+// Next, of a file whose header passed: this version's sections, their tags
+// in order and their lengths within the file, read from the twelve bytes
+// that open each section, before anything is read of their contents. So
+// junk after a good header (a sparse file, a device's zeros) ends at the
+// first section, whatever its length.
+RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt);
 
 // Reads a run from a file's bytes. On any problem `run` is left in an
 // unspecified state and the error says why; nothing in the bytes is ever
