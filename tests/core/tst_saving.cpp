@@ -112,17 +112,25 @@ std::string inserted(std::string bytes, const char* tag, std::size_t offset,
 struct RecordLayout {
     std::size_t buckets = 0;    // where the first bucket starts
     std::size_t bucketCount = 0;
+    std::size_t droughts = 0;   // where the histogram's first bin starts
     std::size_t stretches = 0;  // where the first stretch starts
+    std::size_t stretchCount = 0;
     std::size_t ballsHeld = 0;
     std::size_t openDrought = 0;
     static constexpr std::size_t kBucketSize = 32;
+    static constexpr std::size_t kStretchSize = 8 + 32 + 32 + 12 + 1;
+    static constexpr std::size_t kBooked = 8 + 32 + 24; // in a stretch
+
     static constexpr std::size_t kPerGame = 8 + 32;    // in a stretch
     static constexpr std::size_t kSettings = 8 + 64;   // in a stretch
+    static constexpr std::size_t kEfficiency = kSettings + 2 + 4;
     explicit RecordLayout(const std::string& bytes) {
         const std::size_t record = sectionAt(bytes, "RECD");
         bucketCount = static_cast<std::size_t>(littleAt(bytes, record, 8));
         buckets = record + 32;
-        stretches = buckets + bucketCount * kBucketSize + 100 * 8 + 16 + 16;
+        droughts = buckets + bucketCount * kBucketSize;
+        stretchCount = static_cast<std::size_t>(littleAt(bytes, droughts + 100 * 8 + 16, 8));
+        stretches = droughts + 100 * 8 + 16 + 16;
         ballsHeld = bytes.size() - 4 - 16;
         openDrought = bytes.size() - 4 - 8;
     }
@@ -409,6 +417,74 @@ void TestSaving::badFilesAreRefused_data() {
         QTest::newRow(n.name) << bytesOf(bytes) << RunFileProblem::Contradiction
                               << QString::fromLatin1(n.detail);
     }
+
+    // Counts moved within the record, their sums kept: only the history
+    // they come from tells.
+    std::string moved = good;
+    std::size_t bin = 0;
+    while (littleAt(good, layout.droughts + 8 * bin, 8) == 0) {
+        ++bin;
+    }
+    putLittle(moved, layout.droughts + 8 * bin, littleAt(good, layout.droughts + 8 * bin, 8) - 1, 8);
+    putLittle(moved, layout.droughts + 8 * bin + 8,
+              littleAt(good, layout.droughts + 8 * bin + 8, 8) + 1, 8);
+    resealed(moved);
+    QTest::newRow("a drought counted in the next bin")
+        << bytesOf(moved) << RunFileProblem::Contradiction
+        << QStringLiteral("drought histogram contradicts the history");
+    moved = good;
+    std::size_t bucket = 0;
+    while (littleAt(good, layout.buckets + bucket * RecordLayout::kBucketSize + 24, 8) == 0) {
+        ++bucket;
+    }
+    const std::size_t jackpotsAt = layout.buckets + bucket * RecordLayout::kBucketSize + 24;
+    putLittle(moved, jackpotsAt, littleAt(good, jackpotsAt, 8) - 1, 8);
+    putLittle(moved, jackpotsAt + RecordLayout::kBucketSize,
+              littleAt(good, jackpotsAt + RecordLayout::kBucketSize, 8) + 1, 8);
+    resealed(moved);
+    QTest::newRow("a jackpot in the next bucket")
+        << bytesOf(moved) << RunFileProblem::Contradiction
+        << QStringLiteral("jackpots contradict the history");
+    // A stretch of another cost, its figure changed with it: the balls held
+    // no longer follow from the games.
+    std::string dearer = good;
+    putLittle(dearer, layout.stretches + RecordLayout::kEfficiency, std::bit_cast<std::uint32_t>(21.0f),
+              4);
+    putDouble(dearer, layout.stretches + RecordLayout::kBooked, 21.0);
+    resealed(dearer);
+    QTest::newRow("a stretch's cost another's, its figure with it")
+        << bytesOf(dearer) << RunFileProblem::Contradiction << QStringLiteral("balls held");
+
+    // The oldest stretches merged (past 512 of them): their figures are
+    // averages, held to their ranges.
+    SavedRun changing;
+    startRun(changing, settingsOf(30, 3, 20), 21);
+    for (int stretch = 0; stretch < 530; ++stretch) {
+        changing.settings = settingsOf(stretch % 2 == 0 ? 30 : 20, 3, 20);
+        continueRun(changing, 2, false);
+    }
+    const std::string merged = encodeRun(changing);
+    const RecordLayout mergedLayout(merged);
+    QVERIFY(merged[mergedLayout.stretches + RecordLayout::kStretchSize - 1] == 1);
+    const struct {
+        const char* name;
+        double value;
+    } averages[] = {{"NaN", std::nan("")}, {"negative", -0.5}, {"denormal", 1e-310}, {"1", 1}};
+    for (const auto& a : averages) {
+        std::string bytes = merged;
+        putDouble(bytes, mergedLayout.stretches + RecordLayout::kPerGame, a.value);
+        resealed(bytes);
+        QTest::addRow("a merged stretch's jackpot probability %s", a.name)
+            << bytesOf(bytes) << RunFileProblem::Contradiction
+            << QStringLiteral("figure no game gives");
+    }
+    std::string newestMerged = merged;
+    newestMerged[mergedLayout.stretches + mergedLayout.stretchCount * RecordLayout::kStretchSize - 1] =
+        1;
+    resealed(newestMerged);
+    QTest::newRow("the newest stretch merged")
+        << bytesOf(newestMerged) << RunFileProblem::Contradiction << QStringLiteral("out of turn");
+    QCOMPARE(decoded(merged).problem, RunFileProblem::None);
 
     // The reader's own rows: what it must not read past.
     std::string zeroVersion = good;
