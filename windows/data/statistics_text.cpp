@@ -13,8 +13,6 @@ namespace {
 using chart::groupedDecimal;
 using chart::groupedNumber;
 
-constexpr double kMillisecondsAnHour = 3.6e6;
-
 QString odds(double x) {
     return std::isfinite(x) ? QStringLiteral("1/") + groupedDecimal(x) : QStringLiteral("1/—");
 }
@@ -41,10 +39,6 @@ QString yen(double value) {
 }
 
 } // namespace
-
-double gamesPerHour(const MachineSettings& settings, int frameMilliseconds) {
-    return kMillisecondsAnHour / (expectationOf(settings).frames * std::max(1, frameMilliseconds));
-}
 
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double perHour,
