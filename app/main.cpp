@@ -42,6 +42,22 @@ void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& me
     }
 }
 
+// --record: the file taken for this window and written as it opens, before
+// its first game; null when it cannot be, said on standard error.
+std::unique_ptr<karamerio::RunRecorder> startRecording(karamerio::Form1& form,
+                                                       const karamerio::CommandLine& line) {
+    auto recorder = std::make_unique<karamerio::RunRecorder>(form, line.recordFile);
+    if (const std::string problem = recorder->claim(line.resumeFile); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+        return nullptr;
+    }
+    if (!recorder->write()) {
+        return nullptr;
+    }
+    recorder->start();
+    return recorder;
+}
+
 int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     // A run file is read before anything opens: a bad one opens no window.
     karamerio::RunFileRead resumed;
@@ -86,15 +102,10 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
         karamerio::openMainWindow(line, seeded, resumed.run.get());
     std::unique_ptr<karamerio::RunRecorder> recorder;
     if (!line.recordFile.isEmpty()) {
-        recorder = std::make_unique<karamerio::RunRecorder>(*form1, line.recordFile);
-        if (const std::string problem = recorder->claim(line.resumeFile); !problem.empty()) {
-            std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+        recorder = startRecording(*form1, line);
+        if (recorder == nullptr) {
             return 1;
         }
-        if (!recorder->write()) {
-            return 1;
-        }
-        recorder->start();
     }
     form1->show();
     const int status = QApplication::exec();

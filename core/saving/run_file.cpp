@@ -523,7 +523,11 @@ RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
     return {};
 }
 
-RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
+namespace {
+
+// Everything of a file but its fields: its header, its sections' table, its
+// checksum and its version, in the order that reads the least first.
+RunFileError checkFrame(std::string_view bytes) {
     const RunFileError header =
         checkRunFileHeader(bytes.substr(0, kRunFileHeaderSize), bytes.size());
     if (header.problem != RunFileProblem::None) {
@@ -549,8 +553,54 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
     if (version > kRunFileVersion) {
         return {RunFileProblem::NewerVersion, {}, version};
     }
-    const std::uint64_t length = end - kHeaderSize;
+    return {};
+}
 
+void readGenerator(ByteReader& io, std::mt19937_64& generator) {
+    std::size_t count = 0;
+    io.size(count);
+    if (count > 2 * std::mt19937_64::state_size) {
+        io.fail("the generator's state has too many words");
+        return;
+    }
+    std::vector<std::uint64_t> words(count);
+    for (std::uint64_t& word : words) {
+        io.u64(word);
+    }
+    if (io.ok() && !generatorFromWords(words, generator)) {
+        io.fail("the generator's state is not one a generator can be in");
+    }
+}
+
+void readHistory(ByteReader& io, std::vector<HistoryEntry>& history) {
+    std::size_t count = 0;
+    io.size(count);
+    // Every line takes at least a byte: a count beyond the bytes left is a
+    // lie, refused before anything is made for it.
+    if (count > io.remaining()) {
+        io.fail("more history lines than the file has bytes");
+        return;
+    }
+    history.resize(count);
+    for (HistoryEntry& entry : history) {
+        std::uint64_t packed = 0;
+        io.varint(packed);
+        if (packed / 10 > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            io.fail("a history line's games are out of range");
+            return;
+        }
+        entry.games = static_cast<std::int64_t>(packed / 10);
+        entry.digit = static_cast<std::int8_t>(packed % 10);
+    }
+}
+
+} // namespace
+
+RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
+    if (RunFileError frame = checkFrame(bytes); frame.problem != RunFileProblem::None) {
+        return frame;
+    }
+    const std::uint64_t length = bytes.size() - kHeaderSize - kChecksumSize;
     ByteReader in(bytes.substr(kHeaderSize, length));
     readSection(in, "SETS", [&](ByteReader& io) { runFields(io, run); });
     readSection(in, "MACH", [&](ByteReader& io) {
@@ -558,44 +608,9 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         stateFields(io, run.state);
     });
     readSection(in, "FACE", [&](ByteReader& io) { displayFields(io, run.display); });
-    readSection(in, "RAND", [&](ByteReader& io) {
-        std::size_t count = 0;
-        io.size(count);
-        if (count > 2 * std::mt19937_64::state_size) {
-            io.fail("the generator's state has too many words");
-            return;
-        }
-        std::vector<std::uint64_t> words(count);
-        for (std::uint64_t& word : words) {
-            io.u64(word);
-        }
-        if (io.ok() && !generatorFromWords(words, run.generator)) {
-            io.fail("the generator's state is not one a generator can be in");
-        }
-    });
+    readSection(in, "RAND", [&](ByteReader& io) { readGenerator(io, run.generator); });
     readSection(in, "SHOW", [&](ByteReader& io) { counterFields(io, run.shownCounters); });
-    readSection(in, "HIST", [&](ByteReader& io) {
-        std::size_t count = 0;
-        io.size(count);
-        // Every line takes at least a byte: a count beyond the bytes left is
-        // a lie, refused before anything is made for it.
-        if (count > io.remaining()) {
-            io.fail("more history lines than the file has bytes");
-            return;
-        }
-        run.history.resize(count);
-        for (HistoryEntry& entry : run.history) {
-            std::uint64_t packed = 0;
-            io.varint(packed);
-            if (packed / 10 >
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                io.fail("a history line's games are out of range");
-                return;
-            }
-            entry.games = static_cast<std::int64_t>(packed / 10);
-            entry.digit = static_cast<std::int8_t>(packed % 10);
-        }
-    });
+    readSection(in, "HIST", [&](ByteReader& io) { readHistory(io, run.history); });
     readSection(in, "RECD", [&](ByteReader& io) {
         run.record.clear();
         RecordFields::record(io, run.record);
