@@ -405,6 +405,8 @@ void TestSaving::badFilesAreRefused_data() {
         {"the last bucket a million yen away", lastBucket, 1000000, 3, "balance record"},
         {"a bucket a million yen away", layout.buckets + 5 * RecordLayout::kBucketSize, 1000000,
          3, "contradicts its games"},
+        {"a bucket's highest a million yen above its games",
+         layout.buckets + 5 * RecordLayout::kBucketSize + 8, 1000000, 1, "contradicts its games"},
         {"the face's upper bytes set", face + 4, 1, 1, "enumerated field"},
     };
     for (const auto& n : numbers) {
