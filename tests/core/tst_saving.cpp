@@ -480,9 +480,10 @@ void TestSaving::badFilesAreRefused_data() {
             << bytesOf(bytes) << RunFileProblem::Contradiction
             << QStringLiteral("figure no game gives");
     }
-    std::string newestMerged = merged;
-    newestMerged[mergedLayout.stretches + mergedLayout.stretchCount * RecordLayout::kStretchSize - 1] =
-        1;
+    // Merging leaves the newest stretch whole, even when it is the only one.
+    std::string newestMerged = good;
+    QCOMPARE(layout.stretchCount, std::size_t{1});
+    newestMerged[layout.stretches + RecordLayout::kStretchSize - 1] = 1;
     resealed(newestMerged);
     QTest::newRow("the newest stretch merged")
         << bytesOf(newestMerged) << RunFileProblem::Contradiction << QStringLiteral("out of turn");
