@@ -1,5 +1,6 @@
 #include "windows/data/statistics_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/statistics/balance_outlook.h"
@@ -40,6 +41,10 @@ QString yen(double value) {
 
 } // namespace
 
+std::int64_t longestDrought(const RunStatistics& statistics) {
+    return std::max(statistics.droughts().longest(), statistics.openDrought());
+}
+
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double perHour,
                                       bool paused) {
@@ -61,8 +66,7 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
     const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
     const BalanceOutlook outlook = outlookOf(law, booked);
     const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
-    const std::int64_t longest =
-        std::max(statistics.droughts().longest(), statistics.openDrought());
+    const std::int64_t longest = longestDrought(statistics);
 
     QVector<StatisticsRow> rows;
     rows.push_back({QStringLiteral("ゲーム数"), groupedNumber(games) + QStringLiteral(" ゲーム")});

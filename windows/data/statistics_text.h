@@ -3,6 +3,8 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
 #include "core/statistics/player_figures.h" // the machine's pace, gamesPerHour
 
 namespace karamerio {
@@ -27,5 +29,9 @@ struct StatisticsRow {
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double gamesPerHour,
                                       bool paused);
+
+// The run's longest drought, the one still open counted: what the
+// statistics and the drought chart's summary both name.
+std::int64_t longestDrought(const RunStatistics& statistics);
 
 } // namespace karamerio
