@@ -16,9 +16,9 @@
 #include "app/standard_output.h"
 #include "app/termination.h"
 #include "core/saving/saved_run.h"
+#include "files/run_file_io.h"
 #include "windows/common/fonts.h"
 #include "windows/common/qt_translations.h"
-#include "files/run_file_io.h"
 
 namespace {
 

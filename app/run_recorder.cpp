@@ -35,10 +35,13 @@ std::string RunRecorder::claim(const QString& resumed) {
     const std::string name = escapedFileName(path_);
     if (QFileInfo::exists(path_) && !sameFile(path_, resumed)) {
         if (holdsRunFile(path_)) {
-            return name + ": holds a kept run, which --record would replace; to go on with it, use --resume " +
+            return name +
+                   ": holds a kept run, which --record would replace; to go on with it, use "
+                   "--resume " +
                    name + " --record " + name;
         }
-        return name + ": is there already, and --record writes only a new file or the run it goes on with";
+        return name +
+               ": is there already, and --record writes only a new file or the run it goes on with";
     }
     if (const RunFileWrite writable = checkWritable(path_); !writable.ok()) {
         return name + ": " + writable.problem;

@@ -116,7 +116,8 @@ std::string paddedHistory(std::string bytes, std::size_t size) {
     putLittle(bytes, at + 4, littleAt(bytes, at + 4, 8) + extra, 8);
     putLittle(bytes, 12, littleAt(bytes, 12, 8) + extra, 8);
     putLittle(bytes, at + 12, size, 8);
-    const std::size_t historyEnd = at + 12 + static_cast<std::size_t>(littleAt(bytes, at + 4, 8)) - extra;
+    const std::size_t historyEnd =
+        at + 12 + static_cast<std::size_t>(littleAt(bytes, at + 4, 8)) - extra;
     bytes.insert(historyEnd, extra, '\0');
     reseal(bytes);
     return bytes;

@@ -146,7 +146,8 @@ int openRegular(const QByteArray& name, RunFileRead& read) {
 }
 
 RunFileWrite writeFailed(const std::string& english, const QString& japanese) {
-    return {"cannot write it: " + english, QStringLiteral("書き込めませんでした（%1）。").arg(japanese)};
+    return {"cannot write it: " + english,
+            QStringLiteral("書き込めませんでした（%1）。").arg(japanese)};
 }
 
 RunFileWrite writeFailed(int number) {
@@ -180,7 +181,8 @@ int createBeside(const QByteArray& target, QByteArray& name) {
 
 // The folder's entry of a rename on the disk too.
 void syncFolderOf(const QByteArray& target) {
-    const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
+    const QByteArray folder =
+        QFile::encodeName(QFileInfo(QFile::decodeName(target)).absolutePath());
     const Descriptor dir{::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (dir.fd >= 0) {
         ::fsync(dir.fd);

@@ -227,12 +227,12 @@ std::string boardProblem(const SavedRun& run) {
                                                  ? run.history.back().games
                                                  : state.gamesSinceJackpotShown - 1;
         const std::int64_t before = shown[BallsHeldCounter];
-        ballsFollow = inRange(before,
-                              -(kEfficiencySlider.maximum + 1) * expected[TotalGamesCounter],
-                              kBallsPerJackpot * expected[JackpotCounter]) &&
-                      subtractRounded(before, state.lastSettings.spinEfficiency) +
-                              (jackpot ? kBallsPerJackpot : 0) ==
-                          state.ballsHeld;
+        ballsFollow =
+            inRange(before, -(kEfficiencySlider.maximum + 1) * expected[TotalGamesCounter],
+                    kBallsPerJackpot * expected[JackpotCounter]) &&
+            subtractRounded(before, state.lastSettings.spinEfficiency) +
+                    (jackpot ? kBallsPerJackpot : 0) ==
+                state.ballsHeld;
     }
     expected[BallsHeldCounter] = shown[BallsHeldCounter];
     expected[BalanceCounter] = ballsFollow ? balanceOf(shown[BallsHeldCounter]) : 0;
@@ -275,8 +275,8 @@ bool sameTotals(const ExpectedTotals& a, const ExpectedTotals& b) {
 
 bool sameGame(const GameExpectation& a, const GameExpectation& b) {
     return sameBits(a.jackpotProbability, b.jackpotProbability) &&
-           sameBits(a.reachProbability, b.reachProbability) &&
-           sameBits(a.ballsPaid, b.ballsPaid) && sameBits(a.ballsBooked, b.ballsBooked);
+           sameBits(a.reachProbability, b.reachProbability) && sameBits(a.ballsPaid, b.ballsPaid) &&
+           sameBits(a.ballsBooked, b.ballsBooked);
 }
 
 } // namespace
@@ -382,7 +382,8 @@ std::string slumpProblem(const SavedRun& run) {
         // In doubles: the file's balances may be anything, and the bounds
         // have room to spare for the rounding.
         const auto games = static_cast<double>(slump.lastGame(i) - slump.firstGame(i) + 1);
-        const double rise = static_cast<double>(kMostBalanceRise) * static_cast<double>(jackpots[i]);
+        const double rise =
+            static_cast<double>(kMostBalanceRise) * static_cast<double>(jackpots[i]);
         const double fall = static_cast<double>(kMostBalanceFall) * games;
         if (bucket.jackpots != jackpots[i]) {
             return "the balance record's jackpots contradict the history";
@@ -407,8 +408,8 @@ std::string recordProblem(const SavedRun& run) {
     const RunStatistics& record = run.record;
     const std::int64_t openDrought =
         run.state.totalGames > 0 ? run.state.gamesSinceJackpotShown - 1 : 0;
-    if (record.games() != shown[TotalGamesCounter] ||
-        record.jackpots() != shown[JackpotCounter] || record.reaches() != shown[ReachCounter] ||
+    if (record.games() != shown[TotalGamesCounter] || record.jackpots() != shown[JackpotCounter] ||
+        record.reaches() != shown[ReachCounter] ||
         RecordChecks::ballsHeld(record) != shown[BallsHeldCounter] ||
         record.openDrought() != openDrought) {
         return "the data window's record contradicts the machine's counts";

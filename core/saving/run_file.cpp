@@ -510,7 +510,8 @@ RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
         if (std::string_view(section.data(), 4) != std::string_view(tag, 4)) {
             return problem(RunFileProblem::Damaged, "a section is missing or out of order");
         }
-        const std::uint64_t length = littleAt(std::string_view(section.data(), section.size()), 4, 8);
+        const std::uint64_t length =
+            littleAt(std::string_view(section.data(), section.size()), 4, 8);
         at += kSectionHeaderSize;
         if (length > end - at) {
             return problem(RunFileProblem::Damaged, "its sections run past its end");

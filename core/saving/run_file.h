@@ -27,13 +27,13 @@ inline constexpr std::uint32_t kRunFileVersion = 1;
 enum class RunFileProblem {
     None,
     Empty,
-    NotARunFile,   // the magic is not there: a picture, a text, anything else
-    Truncated,     // shorter than its length says
-    Damaged,       // the checksum does not match
-    WrongLength,   // bytes beyond the end its header gives
+    NotARunFile,    // the magic is not there: a picture, a text, anything else
+    Truncated,      // shorter than its length says
+    Damaged,        // the checksum does not match
+    WrongLength,    // bytes beyond the end its header gives
     UnknownVersion, // version 0, which no version writes
-    NewerVersion,  // written by a later version of the program
-    Contradiction, // well formed, but its numbers contradict each other
+    NewerVersion,   // written by a later version of the program
+    Contradiction,  // well formed, but its numbers contradict each other
 };
 
 struct RunFileError {

@@ -11,8 +11,8 @@
 #include "app/command_line.h"
 #include "app/main_window_start.h"
 #include "app/run_recorder.h"
-#include "files/run_file_io.h"
 #include "core/saving/run_file.h"
+#include "files/run_file_io.h"
 #include "window/window_support.h"
 #include "windows/main/frame_timer.h"
 
@@ -178,7 +178,8 @@ void TestResumeWindow::aFailedRecordIsAMessageBox() {
     const QList<QMessageBox*> boxes = window.form->findChildren<QMessageBox*>();
     QCOMPARE(boxes.size(), 1);
     QTRY_VERIFY(boxes.front()->isVisible());
-    QVERIFY2(boxes.front()->text().startsWith(path + QStringLiteral(" に記録を保存できませんでした。\n")),
+    QVERIFY2(boxes.front()->text().startsWith(path +
+                                              QStringLiteral(" に記録を保存できませんでした。\n")),
              qPrintable(boxes.front()->text()));
     QVERIFY(!window.form->isPaused());
     boxes.front()->accept();

@@ -168,7 +168,8 @@ void TestRunFiles::whatIsNotAFileIsRefusedUnread_data() {
         QVERIFY(file.resize(kThreeGigabytes));
     }
     QTest::newRow("a FIFO") << fifo << "is not a regular file";
-    QTest::newRow("/dev/zero") << "/dev/zero" << "is not a regular file";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "is not a regular file";
     QTest::newRow("3 GB of zeros") << sparse << "not a karamerio run file";
     QTest::newRow("3 GB of zeros behind a good header")
         << behindHeader << "the file is damaged (a section is missing or out of order)";
@@ -177,12 +178,13 @@ void TestRunFiles::whatIsNotAFileIsRefusedUnread_data() {
 void TestRunFiles::whatIsNotAFileIsRefusedUnread() {
     QFETCH(QString, path);
     QFETCH(QString, says);
-    for (const QStringList& line : {QStringList{"--resume", path, "--simulate", "1"},
-                                    QStringList{"--resume", path}}) {
+    for (const QStringList& line :
+         {QStringList{"--resume", path, "--simulate", "1"}, QStringList{"--resume", path}}) {
         const Outcome outcome = run(line);
         QVERIFY2(outcome.finished, qPrintable(line.join(' ')));
         QCOMPARE(outcome.status, 1);
-        QCOMPARE(QString::fromUtf8(outcome.err), QStringLiteral("karamerio: %1: %2\n").arg(path, says));
+        QCOMPARE(QString::fromUtf8(outcome.err),
+                 QStringLiteral("karamerio: %1: %2\n").arg(path, says));
     }
 }
 
@@ -239,7 +241,8 @@ void TestRunFiles::recordDoesNotReplaceAnotherFile() {
     const Outcome outcome = run(line);
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.status, 1);
-    QVERIFY2(outcome.err.endsWith(QStringLiteral("karamerio: %1: %2\n").arg(path, says.arg(path)).toUtf8()),
+    QVERIFY2(outcome.err.endsWith(
+                 QStringLiteral("karamerio: %1: %2\n").arg(path, says.arg(path)).toUtf8()),
              outcome.err.constData());
     QCOMPARE(contentsOf(path), before);
 }
@@ -254,12 +257,13 @@ void TestRunFiles::aRecordedFileHasOneRecorder() {
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
     const Outcome second = run({"--resume", file, "--record", file});
     QCOMPARE(second.status, 1);
-    QVERIFY2(second.err.endsWith(
-                 QStringLiteral("karamerio: %1: is being recorded by another karamerio (process %2)\n")
-                     .arg(file)
-                     .arg(first.processId())
-                     .toUtf8()),
-             second.err.constData());
+    QVERIFY2(
+        second.err.endsWith(
+            QStringLiteral("karamerio: %1: is being recorded by another karamerio (process %2)\n")
+                .arg(file)
+                .arg(first.processId())
+                .toUtf8()),
+        second.err.constData());
     QCOMPARE(first.state(), QProcess::Running);
     ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
     QVERIFY(first.waitForFinished(20000));
@@ -290,9 +294,8 @@ void TestRunFiles::filesThatCannotBeWrittenFailBeforeTheGames_data() {
     QTest::newRow("--save onto a folder")
         << QStringList{"--simulate", "1000000000000", "--save", folder} << folder
         << "cannot write it: is a directory";
-    QTest::newRow("--record into a missing folder")
-        << QStringList{"--record", missing} << missing
-        << "cannot write it: No such file or directory";
+    QTest::newRow("--record into a missing folder") << QStringList{"--record", missing} << missing
+                                                    << "cannot write it: No such file or directory";
 }
 
 void TestRunFiles::filesThatCannotBeWrittenFailBeforeTheGames() {

@@ -110,10 +110,10 @@ std::string inserted(std::string bytes, const char* tag, std::size_t offset,
 // stretch its first game, 4 sums, 4 figures a game, the settings, merged),
 // then the jackpots, reaches, balls held and open drought.
 struct RecordLayout {
-    std::size_t buckets = 0;    // where the first bucket starts
+    std::size_t buckets = 0; // where the first bucket starts
     std::size_t bucketCount = 0;
-    std::size_t droughts = 0;   // where the histogram's first bin starts
-    std::size_t stretches = 0;  // where the first stretch starts
+    std::size_t droughts = 0;  // where the histogram's first bin starts
+    std::size_t stretches = 0; // where the first stretch starts
     std::size_t stretchCount = 0;
     std::size_t ballsHeld = 0;
     std::size_t openDrought = 0;
@@ -121,8 +121,8 @@ struct RecordLayout {
     static constexpr std::size_t kStretchSize = 8 + 32 + 32 + 12 + 1;
     static constexpr std::size_t kBooked = 8 + 32 + 24; // in a stretch
 
-    static constexpr std::size_t kPerGame = 8 + 32;    // in a stretch
-    static constexpr std::size_t kSettings = 8 + 64;   // in a stretch
+    static constexpr std::size_t kPerGame = 8 + 32;  // in a stretch
+    static constexpr std::size_t kSettings = 8 + 64; // in a stretch
     static constexpr std::size_t kEfficiency = kSettings + 2 + 4;
     explicit RecordLayout(const std::string& bytes) {
         const std::size_t record = sectionAt(bytes, "RECD");
@@ -262,7 +262,7 @@ void TestSaving::badFilesAreRefused_data() {
     QTest::newRow("the checksum's last byte missing")
         << bytesOf(good.substr(0, good.size() - 1)) << RunFileProblem::Truncated << QString();
     QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::WrongLength
-                               << QStringLiteral("longer than its header says");
+                                 << QStringLiteral("longer than its header says");
     for (const std::size_t at :
          {std::size_t{9}, std::size_t{40}, good.size() / 3, good.size() - 100, good.size() - 2}) {
         std::string flipped = good;
@@ -403,8 +403,8 @@ void TestSaving::badFilesAreRefused_data() {
          1, "record contradicts"},
         {"the record's open drought one more", layout.openDrought, 1, 1, "record contradicts"},
         {"the last bucket a million yen away", lastBucket, 1000000, 3, "balance record"},
-        {"a bucket a million yen away", layout.buckets + 5 * RecordLayout::kBucketSize, 1000000,
-         3, "contradicts its games"},
+        {"a bucket a million yen away", layout.buckets + 5 * RecordLayout::kBucketSize, 1000000, 3,
+         "contradicts its games"},
         {"a bucket's highest a million yen above its games",
          layout.buckets + 5 * RecordLayout::kBucketSize + 8, 1000000, 1, "contradicts its games"},
         {"the face's upper bytes set", face + 4, 1, 1, "enumerated field"},
@@ -427,7 +427,8 @@ void TestSaving::badFilesAreRefused_data() {
     while (littleAt(good, layout.droughts + 8 * bin, 8) == 0) {
         ++bin;
     }
-    putLittle(moved, layout.droughts + 8 * bin, littleAt(good, layout.droughts + 8 * bin, 8) - 1, 8);
+    putLittle(moved, layout.droughts + 8 * bin, littleAt(good, layout.droughts + 8 * bin, 8) - 1,
+              8);
     putLittle(moved, layout.droughts + 8 * bin + 8,
               littleAt(good, layout.droughts + 8 * bin + 8, 8) + 1, 8);
     resealed(moved);
@@ -450,8 +451,8 @@ void TestSaving::badFilesAreRefused_data() {
     // A stretch of another cost, its figure changed with it: the balls held
     // no longer follow from the games.
     std::string dearer = good;
-    putLittle(dearer, layout.stretches + RecordLayout::kEfficiency, std::bit_cast<std::uint32_t>(21.0f),
-              4);
+    putLittle(dearer, layout.stretches + RecordLayout::kEfficiency,
+              std::bit_cast<std::uint32_t>(21.0f), 4);
     putDouble(dearer, layout.stretches + RecordLayout::kBooked, 21.0);
     resealed(dearer);
     QTest::newRow("a stretch's cost another's, its figure with it")
