@@ -73,6 +73,10 @@ std::string quotedArgument(const QString& argument);
 // innermost), each with single values; the line itself when it has none.
 std::vector<CommandLine> settingsCombinations(const CommandLine& line);
 
+// A file's name as a message shows it: escaped as an argument is, whole and
+// unquoted, since it comes before a colon ("karamerio: NAME: problem").
+std::string escapedFileName(const QString& name);
+
 // Stores the settings the line names, each as the settings dialog stores its
 // slider's value; the others keep what they hold.
 void applySettings(const CommandLine& line, MachineSettings& settings);
