@@ -360,11 +360,12 @@ void checkCombination(const GivenOptions& given, const CommandLine& line, std::s
         }
     }
     const CommandLine::SideBySide& lists = line.sideBySide;
-    for (const auto& [id, listed] :
-         {std::pair{JackpotOption, !lists.jackpot.empty()}, std::pair{ReachOption, !lists.reach.empty()},
-          std::pair{EfficiencyOption, !lists.efficiency.empty()}}) {
+    for (const auto& [id, listed] : {std::pair{JackpotOption, !lists.jackpot.empty()},
+                                     std::pair{ReachOption, !lists.reach.empty()},
+                                     std::pair{EfficiencyOption, !lists.efficiency.empty()}}) {
         if (listed && !simulate) {
-            error = dashed(kOptions[id]) + " takes one value for the window; a list needs --simulate";
+            error =
+                dashed(kOptions[id]) + " takes one value for the window; a list needs --simulate";
             return;
         }
     }

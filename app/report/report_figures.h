@@ -60,8 +60,8 @@ private:
     ExpectationCache expectations_;
     std::optional<std::optional<SessionLaw>> law_; // computed once, when first asked
     const std::atomic<bool>* stop_ = nullptr;
-    std::vector<SessionEnd> completeEndings_;      // of the runs played to their end
-    std::vector<std::int64_t> completeGames_;      //   and the games each played
+    std::vector<SessionEnd> completeEndings_; // of the runs played to their end
+    std::vector<std::int64_t> completeGames_; //   and the games each played
     int reported_ = 0;
     bool anyPartial_ = false;
     std::vector<std::int64_t> completeBalances_; // of the runs played to their end

@@ -13,14 +13,14 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
-#include <algorithm>
 #include <iterator>
 #include <map>
-#include <vector>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "core/machine/game_composition.h"
 #include "core/machine/machine_state.h"
@@ -237,7 +237,8 @@ void TestSessionPlanner::exactChancesFromTheStart_data() {
         << 500 << "1" << Line(100000) << Line(200000) << qint64(10000);
     QTest::newRow("1/240 18.5, a budget alone, 10^5 games")
         << 240 << "18.5" << Line(50000) << none << qint64(100000);
-    QTest::newRow("1/100 18, a target alone") << 100 << "18" << none << Line(100000) << qint64(20000);
+    QTest::newRow("1/100 18, a target alone")
+        << 100 << "18" << none << Line(100000) << qint64(20000);
     QTest::newRow("1/500 18.5, one game") << 500 << "18.5" << Line(1000) << Line(5000) << qint64(1);
 }
 
@@ -283,8 +284,10 @@ void TestSessionPlanner::runsEndWhereTheMachineCrossesALine() {
     QFETCH(qint64, games);
     const Plan plan{budget, target, games};
     const QStringList arguments =
-        planArguments(plan) + QStringList{"--jackpot", QString::number(d), "--efficiency",
-                                          efficiency, "--seed", "100", "--runs", "24"};
+        planArguments(plan) + QStringList{"--jackpot",    QString::number(d),
+                                          "--efficiency", efficiency,
+                                          "--seed",       "100",
+                                          "--runs",       "24"};
     const QJsonDocument report = reportOf(arguments + QStringList{"--jobs", "5"});
     const QJsonArray runs = report["runs"].toArray();
     QCOMPARE(runs.size(), 24);
@@ -314,15 +317,15 @@ void TestSessionPlanner::simulatedEndingsAgreeWithTheChances() {
     const Chances chain = chainOver(0, 240, 18.5f, plan);
     compareExpected(report["runs"][0]["expected"].toObject(), chain);
     const QJsonObject endings = report["endings"].toObject();
-    const std::pair<const char*, double> shares[] = {
-        {"share_budget", chain.ruin}, {"share_target", chain.target}, {"share_games", chain.neither}};
+    const std::pair<const char*, double> shares[] = {{"share_budget", chain.ruin},
+                                                     {"share_target", chain.target},
+                                                     {"share_games", chain.neither}};
     for (const auto& [key, p] : shares) {
         const double allowed = 4.5 * std::sqrt(p * (1 - p) / 10000) + 1e-6;
-        QVERIFY2(std::abs(endings[key].toDouble() - p) <= allowed,
-                 qPrintable(QStringLiteral("%1 %2 against %3")
-                                .arg(key)
-                                .arg(endings[key].toDouble())
-                                .arg(p)));
+        QVERIFY2(
+            std::abs(endings[key].toDouble() - p) <= allowed,
+            qPrintable(
+                QStringLiteral("%1 %2 against %3").arg(key).arg(endings[key].toDouble()).arg(p)));
     }
 }
 
@@ -335,8 +338,7 @@ void TestSessionPlanner::keptRunKeepsItsOwnLines_data() {
     QTest::addColumn<QString>("ended");
     QTest::newRow("the target reached") << Line(6000) << Line(5000) << qint64(4000) << "target";
     QTest::newRow("the budget lost") << Line(6000) << Line(9000) << qint64(4000) << "budget";
-    QTest::newRow("the time runs out first")
-        << Line(6000) << Line(30000) << qint64(300) << "games";
+    QTest::newRow("the time runs out first") << Line(6000) << Line(30000) << qint64(300) << "games";
     QTest::newRow("a budget alone") << Line(2000) << Line() << qint64(3000) << "budget";
 }
 
@@ -403,18 +405,19 @@ void TestSessionPlanner::badValues_data() {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("message");
     const QStringList sim{"--simulate", "10"};
-    QTest::newRow("a budget of 0") << sim + QStringList{"--budget", "0"}
-                                   << "--budget takes a whole number from 1 to ";
-    QTest::newRow("a negative target") << sim + QStringList{"--target", "-5"}
-                                       << "--target takes a whole number from 0 to ";
+    QTest::newRow("a budget of 0")
+        << sim + QStringList{"--budget", "0"} << "--budget takes a whole number from 1 to ";
+    QTest::newRow("a negative target")
+        << sim + QStringList{"--target", "-5"} << "--target takes a whole number from 0 to ";
     QTest::newRow("a budget too far") << sim + QStringList{"--budget", "1000000000000001"}
                                       << "--budget takes a whole number from 1 to ";
     QTest::newRow("a budget without --simulate")
         << QStringList{"--budget", "1000"} << "--budget needs --simulate";
     QTest::newRow("an empty list item") << sim + QStringList{"--jackpot", "240,,320"}
                                         << "--jackpot takes a list of values without an empty one";
-    QTest::newRow("a list ending in a comma") << sim + QStringList{"--reach", "5,"}
-                                              << "--reach takes a list of values without an empty one";
+    QTest::newRow("a list ending in a comma")
+        << sim + QStringList{"--reach", "5,"}
+        << "--reach takes a list of values without an empty one";
     QTest::newRow("a list value out of range")
         << sim + QStringList{"--jackpot", "240,19"}
         << "--jackpot takes a whole number from 20 to 500, not '19'";
@@ -443,9 +446,8 @@ void TestSessionPlanner::badValues() {
 
 void TestSessionPlanner::sideBySideIsEachCombinationAlone_data() {
     QTest::addColumn<QStringList>("common");
-    QTest::newRow("runs with lines")
-        << QStringList{"--simulate", "700", "--seed", "11", "--runs", "6", "--budget", "3000",
-                       "--target", "6000"};
+    QTest::newRow("runs with lines") << QStringList{
+        "--simulate", "700", "--seed", "11", "--runs", "6", "--budget", "3000", "--target", "6000"};
     QTest::newRow("one run with its history")
         << QStringList{"--simulate", "400", "--seed", "18446744073709551615", "--history"};
 }
@@ -488,8 +490,7 @@ void TestSessionPlanner::sideBySideIsEachCombinationAlone() {
 // For people: one column a combination under its settings, and in each the
 // figures that combination's own report gives.
 void TestSessionPlanner::sideBySideTextTable() {
-    const QStringList common{"--simulate", "900", "--seed", "4", "--runs", "5",
-                             "--budget", "5000"};
+    const QStringList common{"--simulate", "900", "--seed", "4", "--runs", "5", "--budget", "5000"};
     const Outcome table = run(common + QStringList{"--jackpot", "320,100", "--reach", "5,2"});
     QCOMPARE(table.status, 0);
     const QStringList lines = QString::fromUtf8(table.out).split('\n');
@@ -501,17 +502,15 @@ void TestSessionPlanner::sideBySideTextTable() {
                                  {"--jackpot", "100", "--reach", "2"}};
     for (const char* caption : {"ボーダー", "時給", "予算を失う確率", "標準偏差", "予算の割合"}) {
         const QString name = QString::fromUtf8(caption);
-        const auto row = std::find_if(lines.begin(), lines.end(), [&](const QString& l) {
-            return l.startsWith(name + ' ');
-        });
+        const auto row = std::find_if(lines.begin(), lines.end(),
+                                      [&](const QString& l) { return l.startsWith(name + ' '); });
         QVERIFY2(row != lines.end(), caption);
         const QStringList cells = row->split(' ', Qt::SkipEmptyParts).mid(1);
         QCOMPARE(cells.size(), 4);
         for (int s = 0; s < 4; ++s) {
             const QStringList one = QString::fromUtf8(run(common + alone[s]).out).split('\n');
-            const auto shown = std::find_if(one.begin(), one.end(), [&](const QString& l) {
-                return l.startsWith(name + ' ');
-            });
+            const auto shown = std::find_if(
+                one.begin(), one.end(), [&](const QString& l) { return l.startsWith(name + ' '); });
             QVERIFY2(shown != one.end(), caption);
             QCOMPARE(cells[s], shown->split(' ', Qt::SkipEmptyParts).value(1));
         }
