@@ -440,6 +440,10 @@ MUTANTS = [
     Mutant("chances-outlast-a-stop", "app/report/report_figures.cpp",
            "return sessionLaw(standing, plan, source.get_token());",
            "return sessionLaw(standing, plan);", PLANNER),
+    Mutant("comparison-cells-padded-by-bytes", "app/report/comparison_table.cpp",
+           "std::string(widths[c] - displayWidth(cell), ' ')",
+           "std::string(widths[c] - std::min(widths[c], cell.size()), ' ')",
+           r"^tst_simulation_report$"),
     Mutant("kept-run-plan-unchecked", "app/simulate_command.cpp",
            "    if (!planIsGood(line,", "    if (false && !planIsGood(line,", PLANNER),
 
