@@ -28,7 +28,7 @@
 # included (in_own_world.py).
 enter_own_world() {
     [ -n "${KARAMERIO_OWN_WORLD:-}" ] && return 0
-    exec "$(dirname "${BASH_SOURCE[0]}")/in_own_world.py" "$0" "$@"
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/in_own_world.py" "$0" "$@"
 }
 
 # parse_options SYNOPSIS OPTION VARIABLE WHAT [OPTION VARIABLE WHAT...] -- ARGUMENT...

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """Runs one test command in a world of its own, and ends whatever it leaves.
 
     in_own_world.py COMMAND [ARGUMENT...]

@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!/usr/bin/python3
 """The harnesses as a person starts them: each command runs in a world of
 its own, and nothing it started outlives the harness.
 
