@@ -24,13 +24,13 @@ WAYLAND = [os.path.join(TESTS, "with_wayland.sh"), "--compositor", "weston", "--
 
 
 def marked(mark):
-    """Ids of the processes whose command line holds `mark`."""
+    """Ids of the processes named `mark` (their argv[0])."""
     found = []
     for entry in os.listdir("/proc"):
         if entry.isdigit():
             try:
                 with open(f"/proc/{entry}/cmdline", "rb") as cmdline:
-                    if mark.encode() in cmdline.read():
+                    if cmdline.read().startswith(mark.encode() + b"\0"):
                         found.append(int(entry))
             except OSError:
                 pass
@@ -38,9 +38,12 @@ def marked(mark):
 
 
 def leave(mark):
-    """A shell line that leaves a process behind the way a daemon does: in a
-    session of its own, its parent gone, so that no group kill reaches it."""
-    return f"setsid sh -c 'exec -a {mark} sleep 300' </dev/null >/dev/null 2>&1 & sleep 0.3"
+    """A shell line that leaves a process named `mark` behind the way a
+    daemon does, in a session of its own with its parent gone, so that no
+    group kill reaches it; the line fails (status 9) unless it runs."""
+    return (f"setsid bash -c 'exec -a {mark} sleep 300' </dev/null >/dev/null 2>&1 & sleep 0.5; "
+            "for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' <$f; echo; done | "
+            f"grep -qx '{mark} 300 ' || exit 9")
 
 
 class Harness(unittest.TestCase):
@@ -59,16 +62,16 @@ class Harness(unittest.TestCase):
 
     def test_nothing_outlives_the_harness(self):
         rows = [
-            ("X11, left by a command that ends", X11, "bash", "-c", None),
-            ("Wayland, left by a command that ends", WAYLAND, "bash", "-c", None),
-            ("X11, the harness stopped by SIGTERM", X11, "bash", "-c", 3.0),
-            ("Wayland, the harness stopped by SIGTERM", WAYLAND, "bash", "-c", 3.0),
+            ("X11, left by a command that ends", X11, None),
+            ("Wayland, left by a command that ends", WAYLAND, None),
+            ("X11, the harness stopped by SIGTERM", X11, 3.0),
+            ("Wayland, the harness stopped by SIGTERM", WAYLAND, 3.0),
         ]
-        for what, harness, shell, flag, stop_after in rows:
+        for what, harness, stop_after in rows:
             with self.subTest(what):
                 mark = f"karamerio-left-{os.getpid()}-{len(what)}-{time.monotonic_ns()}"
                 line = leave(mark) + ("; sleep 60" if stop_after else "")
-                status, _, err = self.run_harness(harness + [shell, flag, line], stop_after)
+                status, _, err = self.run_harness(harness + ["bash", "-c", line], stop_after)
                 self.assertEqual(status, 143 if stop_after else 0, err)
                 self.assertEqual(marked(mark), [], err)
 
