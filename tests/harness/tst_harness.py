@@ -42,7 +42,7 @@ def leave(mark):
     daemon does, in a session of its own with its parent gone, so that no
     group kill reaches it; the line fails (status 9) unless it runs."""
     return (f"setsid bash -c 'exec -a {mark} sleep 300' </dev/null >/dev/null 2>&1 & sleep 0.5; "
-            "for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' <$f; echo; done | "
+            "for f in /proc/[0-9]*/cmdline; do tr '\\0' ' ' 2>/dev/null <$f; echo; done | "
             f"grep -qx '{mark} 300 ' || exit 9")
 
 
