@@ -64,7 +64,25 @@ start_desktop() {
     export DISPLAY=":$display"
     case $wm_name in
     openbox)
-        "${desktop_env[@]}" openbox --sm-disable >"$workdir/wm.log" 2>&1 &
+        # Its own settings, none of this machine's (/etc/xdg/openbox): those
+        # the tests lean on, as openbox's own defaults have them, its
+        # Clearlooks frames, and a click that focuses and raises a window.
+        local rc="$wmhome/openbox-rc.xml" button
+        {
+            echo '<?xml version="1.0" encoding="UTF-8"?>'
+            echo '<openbox_config xmlns="http://openbox.org/3.4/rc">'
+            echo '<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>'
+            echo '<placement><policy>Smart</policy><center>yes</center></placement>'
+            echo '<theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>'
+            echo '<mouse><context name="Client">'
+            for button in Left Middle Right; do
+                echo "<mousebind button=\"$button\" action=\"Press\">"
+                echo '<action name="Focus"/><action name="Raise"/></mousebind>'
+            done
+            echo '</context></mouse>'
+            echo '</openbox_config>'
+        } >"$rc"
+        "${desktop_env[@]}" openbox --sm-disable --config-file "$rc" >"$workdir/wm.log" 2>&1 &
         ;;
     fluxbox)
         # Its own files, none of this machine's (fluxbox copies the missing
