@@ -174,8 +174,14 @@ scratch_env() {
         ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS SESSION_MANAGER "$@"; do
         desktop_env+=(-u "$variable")
     done
+    # Nor the machine's settings: no system folder of settings
+    # (XDG_CONFIG_DIRS, else /etc/xdg: kwinrc, mutter's autostart), and
+    # GSettings (mutter's) at their defaults, in memory, not in dconf's
+    # databases in /etc and the home.
+    mkdir -p "$home/.config-dirs"
     desktop_env+=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-                  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state")
+                  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
+                  XDG_CONFIG_DIRS="$home/.config-dirs" GSETTINGS_BACKEND=memory)
 }
 
 # start_with_tries WHAT: start_desktop, again after a failure, three times at
