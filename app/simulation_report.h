@@ -2,15 +2,13 @@
 
 #include <memory>
 #include <ostream>
-#include <string_view>
 #include <vector>
 
-#include "core/settings/machine_settings.h"
+#include "app/report/format_writer.h"
+#include "app/report/report_figures.h"
 #include "core/simulation/simulation.h"
 
 namespace karamerio {
-
-enum class ReportFormat { Text, Json, Csv };
 
 // Writes the results of a simulation as its runs are reported, in run order:
 // - text: the settings, then per run the counters under the captions the
@@ -24,12 +22,12 @@ enum class ReportFormat { Text, Json, Csv };
 // Runs stopped before their last game are marked partial in every format;
 // the spread is that of the runs played to their end, and when fewer runs
 // than asked for were played, the report says how many.
+//
+// Its job is the order of the report's parts; ReportFigures says what they
+// hold and the format's writer lays them out.
 class ReportWriter {
 public:
     ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request);
-    ~ReportWriter();
-    ReportWriter(const ReportWriter&) = delete;
-    ReportWriter& operator=(const ReportWriter&) = delete;
 
     // The next run. Returns whether the output still takes what is written.
     bool add(const RunResult& run);
@@ -37,16 +35,16 @@ public:
     void finish();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    void begin();
+
+    std::ostream& out_;
+    ReportFigures figures_;
+    std::unique_ptr<FormatWriter> writer_;
+    bool begun_ = false;
 };
 
 // The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
                  const std::vector<RunResult>& results);
-
-// The width a terminal gives UTF-8 text: one column for ASCII, two for the
-// full-width characters the captions are written in.
-std::size_t displayWidth(std::string_view text);
 
 } // namespace karamerio
