@@ -32,7 +32,9 @@ import sys
 import tempfile
 import time
 
+PR_SET_PDEATHSIG = 1
 PR_SET_CHILD_SUBREAPER = 36
+LIBC = ctypes.CDLL(None, use_errno=True)
 # A leftover's time between SIGTERM and SIGKILL, and the wait for the kernel
 # to end what SIGKILL reached (one in uninterruptible sleep may take a while).
 GRACE_SECONDS = 2.0
@@ -124,8 +126,15 @@ def run(command, env):
     """Runs the command to its end; its status as a shell gives it."""
     pid = os.fork()
     if pid == 0:
-        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+        # As a shell would start it: Python ignores SIGPIPE and SIGXFSZ, and
+        # an ignored signal stays ignored across exec.
+        for number in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP, signal.SIGPIPE,
+                       signal.SIGXFSZ):
             signal.signal(number, signal.SIG_DFL)
+        # Killed outright itself (SIGKILL can be neither caught nor passed
+        # on), this process leaves the command SIGTERM, to end as it sees
+        # fit, rather than nothing.
+        LIBC.prctl(PR_SET_PDEATHSIG, signal.SIGTERM, 0, 0, 0)
         try:
             os.execvpe(command[0], command, env)
         except OSError as error:
@@ -159,8 +168,7 @@ def main():
     if not command:
         print("usage: in_own_world.py COMMAND [ARGUMENT...]", file=sys.stderr)
         return 2
-    libc = ctypes.CDLL(None, use_errno=True)
-    if libc.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
+    if LIBC.prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0:
         print("in_own_world.py: cannot become a subreaper: "
               + os.strerror(ctypes.get_errno()), file=sys.stderr)
         return 1
