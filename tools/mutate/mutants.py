@@ -28,6 +28,8 @@ WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x
 APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
 OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
+# The law of a session with a budget and a target, and the player's figures.
+SESSION = r"^tst_session_plan$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 
 MUTANTS = [
@@ -132,12 +134,74 @@ MUTANTS = [
     Mutant("speed-slider-range", "core/settings/machine_settings.h",
            "kSpeedSlider{1, 200, 1, 50};", "kSpeedSlider{1, 100, 1, 50};", OFFSCREEN),
 
+    # ---- core/statistics: a session's budget, target and time limit; the player's figures
+    Mutant("session-first-game-books-as-the-rest", "core/statistics/session_plan.cpp",
+           "return games == 0 ? 0 : first + (games - 1) * then;", "return games * then;",
+           SESSION),
+    Mutant("session-budget-line-exclusive", "core/statistics/session_plan.cpp",
+           "if (plan.budget && balance <= -*plan.budget) {\n        return SessionEnd::Budget;",
+           "if (plan.budget && balance < -*plan.budget) {\n        return SessionEnd::Budget;",
+           SESSION),
+    Mutant("session-target-line-exclusive", "core/statistics/session_plan.cpp",
+           "if (plan.target && balance >= *plan.target) {",
+           "if (plan.target && balance > *plan.target) {", SESSION),
+    Mutant("session-quantile-a-game-early", "core/statistics/session_plan.cpp",
+           "quantile(levels_++) = game;", "quantile(levels_++) = game - 1;", SESSION),
+    Mutant("session-lumps-a-count-that-can-reach-the-target", "core/statistics/session_plan.cpp",
+           "band.takeBetween(lastGone + 1, lastReached - (games - g) - 1);",
+           "band.takeBetween(lastGone + 1, lastReached - (games - g));", SESSION),
+    Mutant("session-lumps-a-count-that-can-lose-the-budget", "core/statistics/session_plan.cpp",
+           "band.takeBetween(lastGone + 1, lastReached - games - 1);",
+           "band.takeBetween(lastGone, lastReached - games - 1);", SESSION),
+    Mutant("session-mean-forgets-the-time-limit", "core/statistics/session_plan.cpp",
+           "law_.gamesMean = weightedGames_ + static_cast<double>(games) * neither;",
+           "law_.gamesMean = weightedGames_;", SESSION),
+    Mutant("session-drops-counts-that-matter", "core/statistics/session_plan.cpp",
+           "constexpr double kNegligible = 1e-30;", "constexpr double kNegligible = 1e-7;",
+           SESSION),
+    Mutant("session-jackpot-share-lost", "core/statistics/session_plan.cpp",
+           "mass_.push_back(below * p);", "mass_.push_back(0.0);", SESSION),
+    Mutant("session-stop-never-seen", "core/statistics/session_plan.cpp",
+           "if (g % kStopCheckPeriod == 0 && stop.stop_requested()) {",
+           "if (g % kStopCheckPeriod == 0 && false) {", SESSION),
+    Mutant("session-refuses-a-standing-on-the-budget", "core/statistics/session_plan.cpp",
+           "if (plan.budget && balance < -*plan.budget) {",
+           "if (plan.budget && balance <= -*plan.budget) {", SESSION),
+    Mutant("session-refuses-a-target-on-the-balance", "core/statistics/session_plan.cpp",
+           "if (plan.target && *plan.target < balance) {",
+           "if (plan.target && *plan.target <= balance) {", SESSION),
+    Mutant("border-from-the-cost", "core/statistics/player_figures.cpp",
+           "figures.border = kBallsPerThousandYen / game.ballsPaid;",
+           "figures.border = kBallsPerThousandYen / game.ballsBooked;", SESSION),
+    Mutant("spin-rate-unrounded", "core/statistics/player_figures.cpp",
+           "figures.spinRate = kBallsPerThousandYen / game.ballsBooked;",
+           "figures.spinRate = kBallsPerThousandYen / settings.spinEfficiency;", SESSION),
+    Mutant("hourly-without-the-cost", "core/statistics/player_figures.cpp",
+           "(game.ballsPaid - game.ballsBooked);", "game.ballsPaid;", SESSION),
+    Mutant("hours-round-up", "core/statistics/player_figures.cpp",
+           "std::floor(hours * perHour)", "std::ceil(hours * perHour)", SESSION),
+
     # ---- core/simulation: the counts of a headless run
     Mutant("simulation-first-frame", "core/simulation/simulation.cpp",
            "std::int64_t frames = 1;", "std::int64_t frames = 0;", OFFSCREEN),
     Mutant("simulation-last-jackpot-line", "core/simulation/simulation.cpp",
            "publishLatestGame(*state, board);\n\n    result.games",
            "result.games", OFFSCREEN),
+    Mutant("simulation-runs-handed-as-they-end", "core/simulation/run_hand_over.cpp",
+           "return !waiting_.empty() && waiting_.begin()->first == nextToHand_;",
+           "return !waiting_.empty();", OFFSCREEN),
+    Mutant("simulation-stop-starts-more-runs", "core/simulation/run_hand_over.cpp",
+           "if ((halted_ && nextToStart_ > 0) || nextToStart_ >= runs_) {",
+           "if (nextToStart_ >= runs_) {", OFFSCREEN),
+    Mutant("simulation-early-stop-reports-nothing", "core/simulation/run_hand_over.cpp",
+           "if ((halted_ && nextToStart_ > 0) || nextToStart_ >= runs_) {",
+           "if (halted_ || nextToStart_ >= runs_) {", OFFSCREEN),
+    Mutant("simulation-stop-unheeded", "core/simulation/simulation.cpp",
+           "if (stop != nullptr && stop->load() && !handOver.halted()) {\n                handOver.halt();",
+           "if (stop != nullptr && stop->load() && !handOver.halted()) {\n", OFFSCREEN),
+    Mutant("simulation-refused-report-plays-on", "core/simulation/simulation.cpp",
+           "                handOver.halt();\n                break;", "                break;",
+           OFFSCREEN),
     Mutant("runs-balance-zero-counts-ahead", "core/simulation/balance_distribution.cpp",
            "ahead += b > 0 ? 1 : 0;", "ahead += b >= 0 ? 1 : 0;", OFFSCREEN),
     Mutant("runs-sd-of-the-population", "core/simulation/balance_distribution.cpp",
@@ -225,9 +289,47 @@ MUTANTS = [
            "const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);",
            r"^tst_data"),
 
+    # ---- windows/data: the charts' margins, the summary and the placement
+    Mutant("slump-margin-ignores-x-overhang", "windows/data/chart_axes.cpp",
+           "std::max(12.0, surround.xOverhang + 2)", "std::max(12.0, 2.0)", r"^tst_data_window"),
+    Mutant("slump-margin-fixed-width", "windows/data/slump_graph.cpp",
+           "surround.yNumbers = std::max(surround.yNumbers, yNumbers);",
+           "surround.yNumbers = std::max(surround.yNumbers, 72.0);", r"^tst_data_window"),
+    Mutant("drought-summary-closed-longest", "windows/data/drought_chart.cpp",
+           "chart::groupedNumber(longestDrought(statistics_))",
+           "chart::groupedNumber(h.longest())", r"^tst_data_window"),
+    Mutant("placement-compact-over-the-face", "windows/data/window_placement.cpp",
+           "for (const QRect& beside : {main, keep}) {",
+           "for (const QRect& beside : {main, QRect(main.topLeft(), QSize(1, 1))}) {",
+           r"^tst_data_window|^tst_data_x11_fit"),
+    Mutant("placement-frame-guess-kept", "windows/data/beside_placement.cpp",
+           "        pending_ = !placeNow(false);", "        pending_ = false;",
+           r"^tst_data_x11_fit",
+           equivalent="openbox, fluxbox and kwin_x11 as the tests run them keep a newly "
+                      "mapped window's frame on the screen themselves: the frame a guess "
+                      "puts a few pixels past the edge is moved back by the manager"),
+
     # ---- windows/dialogs: the message dialog
     Mutant("message-text", "windows/dialogs/form3.cpp",
            "ＭＯＲＩＸ似シリーズ第３段", "ＭＯＲＩＸ似シリーズ第３弾", f"{WINDOWS}|{X11}"),
+
+    # ---- windows/common: what the figures say of themselves
+    Mutant("statistic-values-unexplained", "windows/common/explanations.cpp",
+           "explain(*label->buddy(), text);", "label->buddy();",
+           r"^tst_explanations$|^accessibility_x11$"),
+    Mutant("tooltip-one-long-line", "windows/common/explanations.cpp",
+           "figure.setToolTip(wrapped(text, 30));", "figure.setToolTip(text);",
+           r"^tst_explanations$"),
+    Mutant("whats-this-key-lost", "windows/common/explanations.cpp",
+           "QKeySequence(Qt::SHIFT | Qt::Key_F1)", "QKeySequence(Qt::CTRL | Qt::Key_F1)",
+           r"^tst_explanations$"),
+
+    # ---- desktop: what the package says of the program
+    Mutant("package-says-nothing-is-saved", "desktop/CMakeLists.txt",
+           "Japanese. The balance counts play money only. A run is kept in a file only\n"
+           "when asked, and goes on from there later.]=])",
+           "Japanese. The balance counts play money only, and nothing is saved between\n"
+           "runs.]=])", r"^tst_desktop_package$"),
 
     # ---- app: the program's statuses and the command line
     Mutant("simulate-status-per-signal", "app/simulate_command.cpp",
@@ -254,6 +356,26 @@ MUTANTS = [
            "eachColumn(figure.figures, prefix, visit);", APP),
     Mutant("option-jackpot-range", "app/option_table.cpp",
            '{"jackpot", "", "D", 20, 500,', '{"jackpot", "", "D", 20, 499,', APP),
+    Mutant("options-go-on-after-double-dash", "app/command_line.cpp",
+           "                error = \"unexpected argument \" + quotedArgument(arguments[i + 1]);\n"
+           "            }\n            break;",
+           "            }\n            continue;", APP),
+    Mutant("abbreviation-takes-the-first", "app/command_line.cpp",
+           "if (found.size() > 1) {", "if (found.size() > 99) {", APP),
+    Mutant("abbreviations-refused", "app/command_line.cpp",
+           "if (!name.isEmpty() && QLatin1String(entry.name).startsWith(name)) {",
+           "if (false) {", APP),
+    Mutant("efficiency-held-value-rounded", "app/command_line.cpp",
+           "                                      : *line.efficiency;",
+           "                                      : stored.spinEfficiency;", APP),
+    Mutant("ignored-signal-caught", "app/termination.cpp",
+           "inherited.sa_handler == SIG_IGN) {\n            continue;",
+           "inherited.sa_handler == SIG_IGN) {\n            ;", APP),
+    Mutant("help-without-home-page", "app/option_table.cpp",
+           "if (!addresses.homePage.empty()) {", "if (false) {", APP),
+    Mutant("version-without-copyright", "app/option_table.cpp",
+           'return "karamerio " + version + \'\\n\' + copyright +',
+           'return "karamerio " + version + \'\\n\' +', APP),
     Mutant("display-check-lets-go-first", "app/main.cpp",
            "    karamerio::prepareDisplayConnection();",
            "    check.reset();\n    karamerio::prepareDisplayConnection();", APP),

@@ -7,10 +7,15 @@
 
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
+#include "windows/data/statistics_text.h"
 
 namespace karamerio {
 
 namespace {
+
+const QString kNow = QStringLiteral("現在");
+// Plain words: the tooltip says how the lengths are binned and drawn.
+const QString kCountTitle = QStringLiteral("回数（長さの区間ごと）");
 
 int denominatorOf(const MachineSettings& settings) {
     return std::max(1, static_cast<int>(settings.jackpotDenominator));
@@ -27,7 +32,7 @@ DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSetting
 }
 
 QRectF DroughtChart::plotRect() const {
-    return chart::plotArea(size(), font(), QStringLiteral("000,000"));
+    return range().plot;
 }
 
 double DroughtChart::shownHeight(std::size_t bin, double count) {
@@ -50,7 +55,6 @@ DroughtChart::Range DroughtChart::range() const {
     last = std::max(last,
                     DroughtHistogram::binOf(std::max<std::int64_t>(1, statistics_.openDrought())));
     Range r;
-    r.plot = plotRect();
     r.bins = std::min(DroughtHistogram::kBinCount, last + 1);
     double most = 1;
     for (std::size_t b = 0; b < r.bins; ++b) {
@@ -60,7 +64,28 @@ DroughtChart::Range DroughtChart::range() const {
     const chart::Axis axis = chart::niceAxis(0, most * 1.05, 4);
     r.top = axis.high;
     r.ticks = axis.ticks;
+    // Decades labelled, and 2 and 5 times them as minor ticks, labelled too
+    // where the plot is wide.
+    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
+    for (double decade = 1; decade <= end; decade *= 10) {
+        r.decades << decade;
+        r.minor << 2 * decade << 5 * decade;
+    }
+    // Any of them may stand at the right edge: room for half the widest.
+    const QFontMetricsF metrics(font());
+    const chart::Surround surround{
+        chart::widestNumber(font(), r.ticks),
+        chart::widestNumber(font(), r.decades + r.minor) / 2,
+        metrics.horizontalAdvance(kCountTitle), chart::legendWidth(font(), legend())};
+    r.plot = chart::plotArea(size(), font(), surround);
     return r;
+}
+
+QVector<chart::LegendEntry> DroughtChart::legend() const {
+    return {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
+            {chart::Mark::Line, chart::kGeometric,
+             QStringLiteral("設定 1/%1 での見込み").arg(denominatorOf(settings_))},
+            {chart::Mark::Line, chart::kOpenDrought, kNow}};
 }
 
 double DroughtChart::xOf(double games, const Range& r) const {
@@ -107,24 +132,11 @@ void DroughtChart::paintEvent(QPaintEvent*) {
 void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
     const QRectF& plot = r.plot;
     chart::drawHorizontalGrid(painter, plot, r.ticks, [&](double v) { return yOf(v, r); });
-    // Decades labelled, and 2 and 5 times them as minor ticks.
-    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
-    QVector<double> decades;
-    QVector<double> minor;
-    for (double decade = 1; decade <= end; decade *= 10) {
-        decades << decade;
-        minor << 2 * decade << 5 * decade;
-    }
     const auto x = [&](double g) { return xOf(g, r); };
-    chart::drawVerticalGrid(painter, plot, minor, x, chart::kMinorGrid, plot.width() > 400);
-    chart::drawVerticalGrid(painter, plot, decades, x);
-    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"),
-                          QStringLiteral("回数（2^¼ 倍の幅あたり）"));
-    chart::drawLegend(painter, plot,
-                      {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
-                       {chart::Mark::Line, chart::kGeometric,
-                        QStringLiteral("設定 1/%1 の分布").arg(denominatorOf(settings_))},
-                       {chart::Mark::Line, chart::kOpenDrought, QStringLiteral("現在")}});
+    chart::drawVerticalGrid(painter, plot, r.minor, x, chart::kMinorGrid, plot.width() > 400);
+    chart::drawVerticalGrid(painter, plot, r.decades, x);
+    chart::drawAxisTitles(painter, plot, QStringLiteral("はまりの長さ（ゲーム）"), kCountTitle);
+    chart::drawLegend(painter, plot, legend());
 }
 
 void DroughtChart::paint(QPainter& painter) const {
@@ -159,7 +171,11 @@ void DroughtChart::paint(QPainter& painter) const {
         xOf(static_cast<double>(std::max<std::int64_t>(1, statistics_.openDrought())), r);
     painter.setPen(QPen(chart::kOpenDrought, 2));
     painter.drawLine(QPointF(open, plot.top()), QPointF(open, plot.bottom()));
-    painter.drawText(QPointF(open + 3, plot.top() + metrics.ascent()), QStringLiteral("現在"));
+    // Its name beside it, on the left where the plot's edge leaves no room
+    // on the right.
+    const double nameWidth = metrics.horizontalAdvance(kNow);
+    const double nameLeft = open + 3 + nameWidth <= plot.right() ? open + 3 : open - 3 - nameWidth;
+    painter.drawText(QPointF(nameLeft, plot.top() + metrics.ascent()), kNow);
 
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
@@ -168,8 +184,8 @@ void DroughtChart::paint(QPainter& painter) const {
 
 QString DroughtChart::summary() const {
     const DroughtHistogram& h = statistics_.droughts();
-    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 の分布")
-        .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(h.longest()),
+    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 での見込み")
+        .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(longestDrought(statistics_)),
              chart::groupedNumber(statistics_.openDrought()))
         .arg(denominatorOf(settings_));
 }

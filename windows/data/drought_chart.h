@@ -6,6 +6,8 @@
 
 #include <cstddef>
 
+#include "windows/data/chart_axes.h"
+
 namespace karamerio {
 
 class RunStatistics;
@@ -52,6 +54,8 @@ private:
         std::size_t bins = 1; // bins shown, from the first
         double top = 1;       // the height at the top of the plot
         QVector<double> ticks;
+        QVector<double> decades; // of games, labelled
+        QVector<double> minor;   // 2 and 5 times a decade
     };
     // What the plot shows, worked out once a paint: it sums the bins.
     Range range() const;
@@ -60,6 +64,7 @@ private:
     double yOf(double height, const Range& range) const;
     QPolygonF lawCurve(const Range& range) const;
     double expectedCount(std::size_t bin) const;
+    QVector<chart::LegendEntry> legend() const;
     void paintAxes(QPainter& painter, const Range& r) const;
 
     const RunStatistics& statistics_;
