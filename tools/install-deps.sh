@@ -64,6 +64,8 @@ test_packages=(
     # the harness that gives every test a world of its own, and the tests of
     # the harnesses and of this list
     python3
+    # clang and its libFuzzer, for the run file's fuzzer (a build of its own)
+    clang libclang-rt-14-dev
 )
 if [ "$mode" = --test ]; then
     packages+=("${test_packages[@]}")
