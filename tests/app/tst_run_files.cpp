@@ -19,6 +19,7 @@
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
 #include "program_run.h"
+#include "tests/support/signal_process.h"
 
 using namespace karamerio;
 using karamerio::testing::Outcome;
@@ -431,7 +432,7 @@ void TestRunFiles::recordIsWrittenAgainAtTheEnd() {
     QCOMPARE(atStart, 0);
     // A few games in, then the end.
     QTest::qWait(1500);
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(karamerio_test::signalProcess(program, SIGTERM));
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(gamesIn(file) > atStart);
@@ -451,7 +452,8 @@ void TestRunFiles::killedWhileRecordingTheFileResumes() {
         program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--resume", file, "--record", file});
         QVERIFY(program.waitForStarted());
         QTest::qWait(delay);
-        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        QVERIFY2(karamerio_test::signalProcess(program, SIGKILL),
+                 qPrintable(QStringLiteral("ended by itself after %1 ms").arg(delay)));
         QVERIFY(program.waitForFinished(20000));
         const qint64 now = gamesIn(file);
         QVERIFY2(now >= games, qPrintable(QStringLiteral("killed after %1 ms").arg(delay)));
