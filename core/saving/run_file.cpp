@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <sstream>
 #include <vector>
 
@@ -262,7 +263,8 @@ struct RecordFields {
         io.f64(totals.jackpotVariance);
     }
 
-    template <typename Io, typename Ledger> static void ledger(Io& io, Ledger& ledger) {
+    template <typename Io, typename Ledger>
+    static void ledger(Io& io, Ledger& ledger, std::uint32_t version) {
         io.size(ledger.used_);
         io.i64(ledger.games_);
         if (ledger.used_ > ExpectationLedger::kMaxStretches || ledger.games_ < 0 ||
@@ -271,6 +273,7 @@ struct RecordFields {
             return;
         }
         std::int64_t previous = -1;
+        bool anyMerged = false;
         for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
             auto& stretch = ledger.stretches_[i];
             io.i64(stretch.firstGame);
@@ -287,17 +290,84 @@ struct RecordFields {
                 return;
             }
             previous = stretch.firstGame;
+            anyMerged = anyMerged || stretch.merged;
+        }
+        if constexpr (!std::is_const_v<Ledger>) {
+            if (version < 2) {
+                // Files before version 2 kept neither a stretch's jackpots
+                // nor the odds that merged stretches were played at.
+                ledger.jackpotsKnown_ = false;
+                ledger.mergedOddsKnown_ = !anyMerged;
+            }
         }
     }
 
-    template <typename Io, typename Record> static void record(Io& io, Record& record) {
+    // Since version 2, at the end of the record: each stretch's jackpots,
+    // then the games of the merged stretches by jackpot denominator (a
+    // count, then each denominator with its games).
+    template <typename Io, typename Ledger>
+    static void ledgerJackpots(Io& io, Ledger& ledger, std::int64_t jackpots) {
+        for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
+            auto& stretch = ledger.stretches_[i];
+            io.i64(stretch.jackpots);
+            jackpots -= stretch.jackpots;
+            if (stretch.jackpots < 0 || stretch.jackpots > ledger.stretchEnd(i) - stretch.firstGame) {
+                io.fail("a stretch has more jackpots than games");
+                return;
+            }
+        }
+        if (jackpots != 0) {
+            io.fail("the stretches' jackpots contradict the run's");
+            return;
+        }
+        mergedOdds(io, ledger);
+    }
+    template <typename Ledger> static void mergedOdds(ByteWriter& io, Ledger& ledger) {
+        io.size(ledger.mergedByDenominator_.size());
+        for (const auto& [denominator, games] : ledger.mergedByDenominator_) {
+            io.i16(denominator);
+            io.i64(games);
+        }
+    }
+    template <typename Ledger> static void mergedOdds(ByteReader& io, Ledger& ledger) {
+        std::size_t count = 0;
+        io.size(count);
+        if (count > static_cast<std::size_t>(kJackpotSlider.maximum)) {
+            io.fail("the merged stretches' odds have too many denominators");
+            return;
+        }
+        for (std::size_t i = 0; i < count && io.ok(); ++i) {
+            std::int16_t denominator = 0;
+            std::int64_t games = 0;
+            io.i16(denominator);
+            io.i64(games);
+            if (denominator <= 0 || games <= 0) {
+                io.fail("the merged stretches' odds are out of range");
+                return;
+            }
+            ledger.mergedByDenominator_[denominator] = games;
+        }
+        std::int64_t merged = 0;
+        for (const auto& entry : ledger.mergedByDenominator_) {
+            merged += entry.second;
+        }
+        if (io.ok() && merged != ledger.mergedGames()) {
+            io.fail("the merged stretches' odds contradict their games");
+        }
+    }
+
+    template <typename Io, typename Record>
+    static void record(Io& io, Record& record, std::uint32_t version) {
         slump(io, record.slump_);
         droughts(io, record.droughts_);
-        ledger(io, record.ledger_);
+        ledger(io, record.ledger_, version);
         io.i64(record.jackpots_);
         io.i64(record.reaches_);
         io.i64(record.ballsHeld_);
         io.i64(record.openDrought_);
+        if (version >= 2) {
+            ledgerJackpots(io, record.ledger_, record.jackpots_);
+        }
     }
 };
 
@@ -435,7 +505,8 @@ std::string encodeRun(const SavedRun& run) {
                       static_cast<std::uint64_t>(entry.digit));
         }
     });
-    writeSection(sections, "RECD", [&](ByteWriter& io) { RecordFields::record(io, run.record); });
+    writeSection(sections, "RECD",
+                 [&](ByteWriter& io) { RecordFields::record(io, run.record, kRunFileVersion); });
 
     ByteWriter file;
     file.bytes.assign(reinterpret_cast<const char*>(kMagic.data()), kMagic.size());
@@ -520,7 +591,7 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
     });
     readSection(in, "RECD", [&](ByteReader& io) {
         run.record.clear();
-        RecordFields::record(io, run.record);
+        RecordFields::record(io, run.record, version);
     });
     if (in.ok() && !in.atEnd()) {
         in.fail("there are sections this version does not know");

@@ -174,7 +174,7 @@ void TestSaving::badFilesAreRefused_data() {
             << bytesOf(flipped) << RunFileProblem::Damaged << QString();
     }
     std::string newer = good;
-    newer[8] = 2;
+    newer[8] = static_cast<char>(kRunFileVersion + 1);
     resealed(newer);
     QTest::newRow("a newer version") << bytesOf(newer) << RunFileProblem::NewerVersion << QString();
 

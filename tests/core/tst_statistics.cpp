@@ -171,10 +171,10 @@ void TestStatistics::settingsChangedMidRun() {
     static ExpectationLedger ledger;
     ledger.clear();
     for (int g = 0; g < 1000; ++g) {
-        ledger.add(defaults);
+        ledger.add(defaults, false);
     }
     for (int g = 0; g < 500; ++g) {
-        ledger.add(fast);
+        ledger.add(fast, false);
     }
     QCOMPARE(ledger.stretchCount(), std::size_t{2});
     QCOMPARE(ledger.stretchStart(1), std::int64_t{1000});
@@ -188,7 +188,7 @@ void TestStatistics::settingsChangedMidRun() {
     QCOMPARE(mid.ballsPaid, 1000 * 4000.0 / 240 + 200 * 4000.0 / 20);
     QCOMPARE(ledger.totalsAt(600).ballsBooked, 600 * 18.0);
     // The same settings again continue the last stretch.
-    ledger.add(fast);
+    ledger.add(fast, false);
     QCOMPARE(ledger.stretchCount(), std::size_t{2});
 
     // Constant changes stay bounded, and the sums at the end stay exact.
@@ -196,7 +196,7 @@ void TestStatistics::settingsChangedMidRun() {
     double paid = 0;
     for (int g = 0; g < 5000; ++g) {
         const MachineSettings& s = g % 2 == 0 ? defaults : fast;
-        ledger.add(s);
+        ledger.add(s, false);
         paid += expectationOf(s).ballsPaid;
         QVERIFY(ledger.stretchCount() <= ExpectationLedger::kMaxStretches);
     }
@@ -378,7 +378,7 @@ void TestStatistics::recordIsATallyOneGameBehind() {
     const auto checkExpectations = [&] {
         ExpectationLedger ledger;
         for (std::int64_t g = 0; g < published.games; ++g) {
-            ledger.add(composedWith[static_cast<std::size_t>(g)]);
+            ledger.add(composedWith[static_cast<std::size_t>(g)], false);
         }
         const ExpectedTotals expected = ledger.totals();
         const ExpectedTotals recorded = statistics.expectations().totals();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/statistics/balance_outlook.h"
+#include "core/statistics/run_outlook.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
 
@@ -62,13 +62,14 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       : NAN;
     const OddsInterval interval = observedOdds(games, statistics.jackpots());
 
-    const std::vector<JackpotStretch> stretches = ledger.jackpotStretches(games);
-    const JackpotLaw law(stretches);
-    const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
-    const BalanceOutlook outlook = outlookOf(law, booked);
-    const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
     const std::int64_t longest =
         std::max(statistics.droughts().longest(), statistics.openDrought());
+    const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
+    const RunOutlook run = runOutlook(ledger, {statistics.jackpots(), longest, booked}, false);
+    const BalanceOutlook& outlook = run.balance;
+    const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
+    const QString droughtApproximate =
+        run.longestDrought.exact ? QString() : QStringLiteral("（近似）");
 
     QVector<StatisticsRow> rows;
     rows.push_back({QStringLiteral("ゲーム数"), groupedNumber(games) + QStringLiteral(" ゲーム")});
@@ -92,12 +93,13 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
              .arg(groupedNumber(outlook.low), groupedNumber(outlook.high), approximate)});
     rows.push_back({QStringLiteral("プラス収支の確率"), chance(outlook.chanceAhead) + approximate});
     rows.push_back({QStringLiteral("この収支以上の確率"),
-                    chance(law.atLeast(statistics.jackpots())) + approximate});
+                    chance(run.atLeastTheseJackpots) + approximate});
     rows.push_back({QStringLiteral("最長はまり"),
                     QStringLiteral("%1 ゲーム（現在 %2 ゲーム）")
                         .arg(groupedNumber(longest), groupedNumber(statistics.openDrought()))});
     rows.push_back({QStringLiteral("このはまり以上の確率"),
-                    games > 0 ? chance(droughtChance(stretches, longest)) : QStringLiteral("—")});
+                    games > 0 ? chance(run.longestDrought.chance) + droughtApproximate
+                              : QStringLiteral("—")});
     rows.push_back(
         {QStringLiteral("速さ"),
          paused ? QStringLiteral("一時停止中")
