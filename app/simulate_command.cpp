@@ -157,7 +157,7 @@ int runKeptSimulation(const CommandLine& line) {
     request.games = gamesBefore + line.games;
     request.runs = 1;
     request.history = line.history;
-    writeReport(std::cout, line.format, request, {result});
+    writeReport(std::cout, line.format, request, {result}, &run->record);
     std::cout.flush();
     return endingStatus(result.partial);
 }

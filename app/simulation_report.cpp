@@ -4,6 +4,7 @@
 #include <array>
 #include <cerrno>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -14,7 +15,8 @@
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
-#include "core/statistics/balance_outlook.h"
+#include "core/statistics/run_outlook.h"
+#include "core/statistics/run_statistics.h"
 
 namespace karamerio {
 
@@ -173,30 +175,92 @@ private:
     std::string memory_;
 };
 
-// What the exact law of the jackpot count says about a run's balance after
-// its games, the same figures as the data window's; computed once for each
-// number of games the runs played.
+// What the exact laws of the jackpot count and the droughts say about a run
+// after its games, the same figures as the data window's. A run kept whole
+// was played at the stretches of its record; the others at the request's
+// settings, whose figures that depend only on the games are computed once
+// for each number of games the runs played.
+struct ExpectedBlock {
+    RunOutlook outlook;
+    std::vector<StretchSummary> stretches;
+};
+
 class Expectations {
 public:
-    explicit Expectations(const MachineSettings& settings) : settings_(settings) {}
-    const BalanceOutlook& of(std::int64_t games) {
-        const auto it = known_.find(games);
-        return it != known_.end()
-                   ? it->second
-                   : known_.emplace(games, outlookOf(settings_, games)).first->second;
+    Expectations(const MachineSettings& settings, const RunStatistics* record)
+        : settings_(settings), record_(record) {}
+
+    ExpectedBlock of(const RunResult& run) {
+        if (record_ != nullptr) {
+            return ofRecord(run);
+        }
+        const OddsHistory odds = oddsOf(run.games);
+        auto it = known_.find(run.games);
+        if (it == known_.end()) {
+            it = known_.emplace(run.games, runOutlook(odds, factsOf(run), true)).first;
+        }
+        ExpectedBlock block{it->second, {}};
+        // What depends on the run's own jackpots and droughts.
+        block.outlook.atLeastTheseJackpots = jackpotLawOf(odds).atLeast(run.jackpots);
+        block.outlook.longestDrought = DroughtLaw(odds).atLeast(run.longestDrought);
+        const GameExpectation game = expectationOf(settings_);
+        block.stretches.push_back({0, run.games, false, settings_, run.jackpots,
+                                   static_cast<double>(run.games) * game.jackpotProbability});
+        return block;
     }
 
 private:
+    // The record follows the counters one game behind: the run's last game,
+    // played at the settings in force, is added to it here.
+    ExpectedBlock ofRecord(const RunResult& run) const {
+        const ExpectationLedger& ledger = record_->expectations();
+        const std::int64_t unrecorded = std::max<std::int64_t>(0, run.games - ledger.games());
+        const GameExpectation now = expectationOf(settings_);
+        OddsHistory odds = ledger.oddsUpTo(ledger.games());
+        std::vector<StretchSummary> stretches = ledger.summaries();
+        if (unrecorded > 0) {
+            odds.played.push_back({unrecorded, now.jackpotProbability});
+            const std::int64_t jackpots = run.jackpots - record_->jackpots();
+            if (stretches.empty() || stretches.back().merged ||
+                !sameExpectation(stretches.back().settings, settings_)) {
+                stretches.push_back({ledger.games(), 0, false, settings_, 0, 0});
+            }
+            stretches.back().games += unrecorded;
+            stretches.back().jackpots += stretches.back().jackpots < 0 ? 0 : jackpots;
+            stretches.back().expectedJackpots +=
+                static_cast<double>(unrecorded) * now.jackpotProbability;
+        }
+        const RunFacts facts{
+            run.jackpots,
+            std::max({record_->droughts().longest(), record_->openDrought() + unrecorded,
+                      run.longestDrought}),
+            static_cast<std::int64_t>(std::llround(ledger.totals().ballsBooked)) +
+                unrecorded * ballsBookedPerGame(settings_.spinEfficiency)};
+        return {runOutlook(odds, facts, true), std::move(stretches)};
+    }
+
+    OddsHistory oddsOf(std::int64_t games) const {
+        OddsHistory odds;
+        odds.played.push_back({games, expectationOf(settings_).jackpotProbability});
+        return odds;
+    }
+    RunFacts factsOf(const RunResult& run) const {
+        return {run.jackpots, run.longestDrought,
+                run.games * ballsBookedPerGame(settings_.spinEfficiency)};
+    }
+
     MachineSettings settings_;
-    std::map<std::int64_t, BalanceOutlook> known_;
+    const RunStatistics* record_;
+    std::map<std::int64_t, RunOutlook> known_;
 };
 
 } // namespace
 
 struct ReportWriter::Parts {
-    Parts(std::ostream& output, ReportFormat reportFormat, const SimulationRequest& simulation)
+    Parts(std::ostream& output, ReportFormat reportFormat, const SimulationRequest& simulation,
+          const RunStatistics* record)
         : out(output), format(reportFormat), request(simulation),
-          expectations(simulation.settings) {}
+          expectations(simulation.settings, record) {}
 
     std::ostream& out;
     ReportFormat format;
@@ -226,8 +290,10 @@ struct ReportWriter::Parts {
     void finishText();
     void writeTable();
     void writeSpread();
-    void writeExpected(std::int64_t games);
+    void writeExpected(const RunResult& run, bool ofOneRun);
+    void writeStretches(const std::vector<StretchSummary>& stretches);
     void addJson(const RunResult& run);
+    void writeJsonStretches(const std::vector<StretchSummary>& stretches);
     void finishJson();
     void addCsv(const RunResult& run);
 };
@@ -255,7 +321,10 @@ void ReportWriter::Parts::begin() {
             out << ',' << field.key;
         }
         out << ",expected_balance_mean,expected_balance_low,expected_balance_high,"
-               "expected_chance_ahead,partial"
+               "expected_chance_ahead,expected_exact,expected_balance_p05,expected_balance_p50,"
+               "expected_balance_p95,expected_longest_drought_chance,"
+               "expected_longest_drought_p05,expected_longest_drought_p50,"
+               "expected_longest_drought_p95,partial"
             << (request.history ? ",history" : "") << '\n';
         break;
     }
@@ -313,7 +382,7 @@ void ReportWriter::Parts::addText(const RunResult& run) {
         for (const Field& field : kFields) {
             captionLine(field.caption, std::to_string(run.*field.value));
         }
-        writeExpected(run.games);
+        writeExpected(run, true);
         if (request.history) {
             out << '\n' << kHistoryCaption << '\n';
             for (const std::string& entry : run.history) {
@@ -337,7 +406,9 @@ void ReportWriter::Parts::addText(const RunResult& run) {
 void ReportWriter::Parts::finishText() {
     if (severalRuns()) {
         writeTable();
-        writeExpected(request.games);
+        RunResult asked;
+        asked.games = request.games;
+        writeExpected(asked, false);
         writeSpread();
         if (history) {
             history->copyTo(out);
@@ -375,14 +446,50 @@ void ReportWriter::Parts::writeTable() {
     }
 }
 
-// The expected block: what the law of the jackpot count gives for the games.
-void ReportWriter::Parts::writeExpected(std::int64_t games) {
-    const BalanceOutlook& expected = expectations.of(games);
-    out << '\n' << "期待値（" << games << " ゲーム）" << '\n';
+// The expected block: what the laws of the jackpot count and the droughts
+// give for the games; for one run also what they say of its own longest
+// drought, and the stretches of settings it was played at.
+void ReportWriter::Parts::writeExpected(const RunResult& run, bool ofOneRun) {
+    const ExpectedBlock block = expectations.of(run);
+    const RunOutlook& o = block.outlook;
+    const BalanceOutlook& expected = o.balance;
+    out << '\n' << "期待値（" << run.games << " ゲーム）" << (o.exact ? "" : "（近似）") << '\n';
     captionLine("収支の期待値", realText(expected.mean));
     captionLine("収支の95%範囲",
                 std::to_string(expected.low) + " .. " + std::to_string(expected.high));
     captionLine("プラス収支の確率", realText(100.0 * expected.chanceAhead, 2) + "%");
+    captionLine("収支の5%点", std::to_string(o.balanceLow));
+    captionLine("収支の50%点", std::to_string(o.balanceMiddle));
+    captionLine("収支の95%点", std::to_string(o.balanceHigh));
+    captionLine("最大はまり5%点", std::to_string(o.longestLow));
+    captionLine("最大はまり50%点", std::to_string(o.longestMiddle));
+    captionLine("最大はまり95%点", std::to_string(o.longestHigh));
+    if (ofOneRun) {
+        captionLine("はまり以上の確率", realText(100.0 * o.longestDrought.chance, 2) + "%");
+        if (block.stretches.size() > 1) {
+            writeStretches(block.stretches);
+        }
+    }
+}
+
+// One line a stretch of settings: where it began, its games, its settings,
+// and its jackpots against what they were expected to be.
+void ReportWriter::Parts::writeStretches(const std::vector<StretchSummary>& stretches) {
+    out << '\n' << "設定の区間（" << stretches.size() << "）" << '\n';
+    out << "開始ゲーム  ゲーム数  大当たり確率  リーチ発生確率  回転効率  当たり回数  期待回数"
+        << '\n';
+    for (const StretchSummary& s : stretches) {
+        const std::string jackpot =
+            s.merged ? "混合" : "1/" + std::to_string(s.settings.jackpotDenominator);
+        const std::string reach =
+            s.merged ? "混合" : "1/" + std::to_string(reachSliderValue(s.settings.reachProbability));
+        const std::string efficiency = s.merged ? "混合" : efficiencyText(s.settings);
+        out << padLeft(std::to_string(s.firstGame + 1), 10) << "  "
+            << padLeft(std::to_string(s.games), 8) << "  " << padLeft(jackpot, 12) << "  "
+            << padLeft(reach, 14) << "  " << padLeft(efficiency, 8) << "  "
+            << padLeft(s.jackpots < 0 ? "-" : std::to_string(s.jackpots), 10) << "  "
+            << padLeft(realText(s.expectedJackpots, 2), 8) << '\n';
+    }
 }
 
 // The spread of the balance over the runs played to their end.
@@ -411,10 +518,19 @@ void ReportWriter::Parts::addJson(const RunResult& run) {
     for (const Field& field : kFields) {
         out << ",\"" << field.key << "\":" << run.*field.value;
     }
-    const BalanceOutlook& expected = expectations.of(run.games);
+    const ExpectedBlock block = expectations.of(run);
+    const RunOutlook& o = block.outlook;
+    const BalanceOutlook& expected = o.balance;
     out << ",\"expected\":{\"balance_mean\":" << realText(expected.mean, 3)
         << ",\"balance_low\":" << expected.low << ",\"balance_high\":" << expected.high
-        << ",\"chance_ahead\":" << realText(expected.chanceAhead, 6) << '}';
+        << ",\"chance_ahead\":" << realText(expected.chanceAhead, 6)
+        << ",\"exact\":" << (o.exact ? "true" : "false") << ",\"balance_p05\":" << o.balanceLow
+        << ",\"balance_p50\":" << o.balanceMiddle << ",\"balance_p95\":" << o.balanceHigh
+        << ",\"longest_drought_chance\":" << realText(o.longestDrought.chance, 9)
+        << ",\"longest_drought_p05\":" << o.longestLow
+        << ",\"longest_drought_p50\":" << o.longestMiddle
+        << ",\"longest_drought_p95\":" << o.longestHigh << '}';
+    writeJsonStretches(block.stretches);
     out << ",\"partial\":" << (run.partial ? "true" : "false");
     if (request.history) {
         out << ",\"history\":[";
@@ -424,6 +540,27 @@ void ReportWriter::Parts::addJson(const RunResult& run) {
         out << ']';
     }
     out << '}';
+}
+
+// A merged stretch (a run of more stretches than the record keeps) has no
+// settings of its own: null.
+void ReportWriter::Parts::writeJsonStretches(const std::vector<StretchSummary>& stretches) {
+    out << ",\"stretches\":[";
+    for (std::size_t i = 0; i < stretches.size(); ++i) {
+        const StretchSummary& s = stretches[i];
+        out << (i > 0 ? "," : "") << "{\"first_game\":" << s.firstGame + 1
+            << ",\"games\":" << s.games;
+        if (s.merged) {
+            out << ",\"jackpot\":null,\"reach\":null,\"efficiency\":null";
+        } else {
+            out << ",\"jackpot\":" << s.settings.jackpotDenominator
+                << ",\"reach\":" << reachSliderValue(s.settings.reachProbability)
+                << ",\"efficiency\":" << efficiencyText(s.settings);
+        }
+        out << ",\"jackpots\":" << (s.jackpots < 0 ? "null" : std::to_string(s.jackpots))
+            << ",\"expected_jackpots\":" << realText(s.expectedJackpots, 6) << '}';
+    }
+    out << ']';
 }
 
 void ReportWriter::Parts::finishJson() {
@@ -448,9 +585,13 @@ void ReportWriter::Parts::addCsv(const RunResult& run) {
     for (const Field& field : kFields) {
         out << ',' << run.*field.value;
     }
-    const BalanceOutlook& expected = expectations.of(run.games);
+    const RunOutlook o = expectations.of(run).outlook;
+    const BalanceOutlook& expected = o.balance;
     out << ',' << realText(expected.mean, 3) << ',' << expected.low << ',' << expected.high << ','
-        << realText(expected.chanceAhead, 6);
+        << realText(expected.chanceAhead, 6) << ',' << (o.exact ? 1 : 0) << ',' << o.balanceLow
+        << ',' << o.balanceMiddle << ',' << o.balanceHigh << ','
+        << realText(o.longestDrought.chance, 9) << ',' << o.longestLow << ',' << o.longestMiddle
+        << ',' << o.longestHigh;
     out << ',' << (run.partial ? 1 : 0);
     if (request.history) {
         // The lines hold spaces and brackets, never a quote or ';'.
@@ -463,8 +604,9 @@ void ReportWriter::Parts::addCsv(const RunResult& run) {
     out << '\n';
 }
 
-ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request)
-    : parts_(std::make_unique<Parts>(out, format, request)) {}
+ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
+                           const RunStatistics* record)
+    : parts_(std::make_unique<Parts>(out, format, request, record)) {}
 
 ReportWriter::~ReportWriter() = default;
 
@@ -491,8 +633,8 @@ std::size_t displayWidth(std::string_view text) {
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
-                 const std::vector<RunResult>& results) {
-    ReportWriter writer(out, format, request);
+                 const std::vector<RunResult>& results, const RunStatistics* record) {
+    ReportWriter writer(out, format, request, record);
     for (const RunResult& run : results) {
         writer.add(run);
     }

@@ -10,6 +10,8 @@
 
 namespace karamerio {
 
+class RunStatistics;
+
 enum class ReportFormat { Text, Json, Csv };
 
 // Writes the results of a simulation as its runs are reported, in run order:
@@ -24,9 +26,14 @@ enum class ReportFormat { Text, Json, Csv };
 // Runs stopped before their last game are marked partial in every format;
 // the spread is that of the runs played to their end, and when fewer runs
 // than asked for were played, the report says how many.
+//
+// Each run's expected block is what the laws of its jackpot count and its
+// droughts say: played at the request's settings, or, given the `record` of
+// one run kept whole, at every stretch of settings since that run started.
 class ReportWriter {
 public:
-    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request);
+    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
+                 const RunStatistics* record = nullptr);
     ~ReportWriter();
     ReportWriter(const ReportWriter&) = delete;
     ReportWriter& operator=(const ReportWriter&) = delete;
@@ -43,7 +50,7 @@ private:
 
 // The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
-                 const std::vector<RunResult>& results);
+                 const std::vector<RunResult>& results, const RunStatistics* record = nullptr);
 
 // The width a terminal gives UTF-8 text: one column for ASCII, two for the
 // full-width characters the captions are written in.
