@@ -8,9 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QtTest>
 
 #include <csignal>
+
+#include <cmath>
+#include <map>
+#include <vector>
 
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
@@ -58,6 +65,70 @@ qint64 gamesIn(const QString& path) {
     return lines.value(1).split(',').value(1).toLongLong() - 1;
 }
 
+// The terms of Binomial(n, p) from the log-gamma function.
+std::vector<double> binomialTerms(qint64 n, double p) {
+    std::vector<double> terms(static_cast<std::size_t>(n + 1));
+    for (qint64 k = 0; k <= n; ++k) {
+        const double nd = static_cast<double>(n);
+        const double kd = static_cast<double>(k);
+        terms[static_cast<std::size_t>(k)] =
+            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
+                     kd * std::log(p) + (nd - kd) * std::log1p(-p));
+    }
+    return terms;
+}
+
+std::vector<double> convolved(const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out(a.size() + b.size() - 1, 0.0);
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        for (std::size_t j = 0; j < b.size(); ++j) {
+            out[i + j] += a[i] * b[j];
+        }
+    }
+    return out;
+}
+
+// The smallest count whose cumulative probability reaches the level.
+qint64 countAt(const std::vector<double>& terms, double level) {
+    double sum = 0;
+    for (std::size_t k = 0; k < terms.size(); ++k) {
+        sum += terms[k];
+        if (sum >= level) {
+            return static_cast<qint64>(k);
+        }
+    }
+    return static_cast<qint64>(terms.size()) - 1;
+}
+
+// P(a run of `length` - 1 misses among games 1 .. n-1), the whole
+// distribution of the current run of misses moved game by game.
+double droughtChanceOf(const std::vector<std::pair<qint64, int>>& stretches, qint64 length) {
+    qint64 games = 0;
+    for (const auto& s : stretches) {
+        games += s.first;
+    }
+    const auto r = static_cast<std::size_t>(length - 1);
+    std::vector<double> state(r, 0.0);
+    state[0] = 1;
+    double absorbed = 0;
+    qint64 played = 0;
+    for (const auto& [count, d] : stretches) {
+        const double p = 1.0 / d;
+        for (qint64 g = 0; g < count && played < games - 1; ++g, ++played) {
+            double alive = 0;
+            for (const double v : state) {
+                alive += v;
+            }
+            absorbed += (1 - p) * state[r - 1];
+            for (std::size_t j = r - 1; j > 0; --j) {
+                state[j] = (1 - p) * state[j - 1];
+            }
+            state[0] = p * alive;
+        }
+    }
+    return absorbed;
+}
+
 } // namespace
 
 class TestRunFiles : public QObject {
@@ -65,6 +136,8 @@ class TestRunFiles : public QObject {
 private Q_SLOTS:
     void resumedSimulationReportsTheWholeRun_data();
     void resumedSimulationReportsTheWholeRun();
+    void resumedWithOtherOddsHasTheirLaw_data();
+    void resumedWithOtherOddsHasTheirLaw();
     void badFileIsRefused_data();
     void badFileIsRefused();
     void runFileOptionsThatCannotGoTogether_data();
@@ -121,6 +194,81 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun() {
     QCOMPARE(resumed.status, 0);
     QCOMPARE(resumed.err, QByteArray());
     QCOMPARE(resumed.out, whole.out);
+}
+
+void TestRunFiles::resumedWithOtherOddsHasTheirLaw_data() {
+    QTest::addColumn<QList<int>>("games");
+    QTest::addColumn<QList<int>>("odds");
+    QTest::newRow("1/20, 1/240, 1/500") << QList<int>{10000, 10000, 10000} << QList<int>{20, 240, 500};
+    QTest::newRow("back to the first odds")
+        << QList<int>{4000, 3000, 2500} << QList<int>{240, 100, 240};
+    QTest::newRow("one game at the end") << QList<int>{6000, 1} << QList<int>{60, 20};
+}
+
+// Runs kept with --save and gone on with --resume at other odds: the json
+// report's expected block against the convolution of the binomials of the
+// games at each odds and a chain over the droughts, done here. The default
+// efficiency of 18.5 books 18 balls a game from the even count a run keeps.
+void TestRunFiles::resumedWithOtherOddsHasTheirLaw() {
+    QFETCH(QList<int>, games);
+    QFETCH(QList<int>, odds);
+    const QString file = dir_.filePath(QStringLiteral("odds.run"));
+    QFile::remove(file);
+    Outcome last;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        QStringList arguments{"--simulate", QString::number(games[i]), "--jackpot",
+                              QString::number(odds[i]), "--save", file, "--format", "json"};
+        arguments << (i == 0 ? QStringList{"--seed", "7"} : QStringList{"--resume", file});
+        last = run(arguments);
+        QVERIFY2(last.finished && last.status == 0, last.err.constData());
+    }
+    const QJsonObject report = QJsonDocument::fromJson(last.out).object()["runs"][0].toObject();
+    const QJsonObject expected = report["expected"].toObject();
+
+    std::map<int, qint64> byOdds;
+    std::vector<std::pair<qint64, int>> stretches;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        byOdds[odds[i]] += games[i];
+        stretches.push_back({games[i], odds[i]});
+        total += games[i];
+    }
+    std::vector<double> terms{1.0};
+    double mean = 0;
+    for (const auto& [d, n] : byOdds) {
+        terms = convolved(terms, binomialTerms(n, 1.0 / d));
+        mean += static_cast<double>(n) / d;
+    }
+    const qint64 booked = 18 * total;
+    const auto balance = [&](qint64 k) { return (4000 * k - booked) * 5 / 2; };
+    QCOMPARE(report["games"].toInteger(), total);
+    QVERIFY(expected["exact"].toBool());
+    QVERIFY(std::abs(expected["balance_mean"].toDouble() - 2.5 * (4000 * mean - booked)) < 1e-3);
+    QCOMPARE(expected["balance_low"].toInteger(), balance(countAt(terms, 0.025)));
+    QCOMPARE(expected["balance_high"].toInteger(), balance(countAt(terms, 0.975)));
+    QCOMPARE(expected["balance_p05"].toInteger(), balance(countAt(terms, 0.05)));
+    QCOMPARE(expected["balance_p50"].toInteger(), balance(countAt(terms, 0.5)));
+    QCOMPARE(expected["balance_p95"].toInteger(), balance(countAt(terms, 0.95)));
+    double behind = 0;
+    for (std::size_t k = 0; k < terms.size() && balance(static_cast<qint64>(k)) <= 0; ++k) {
+        behind += terms[k];
+    }
+    QVERIFY(std::abs(expected["chance_ahead"].toDouble() - (1 - behind)) < 1e-6);
+    const qint64 longest = report["longest_drought"].toInteger();
+    QVERIFY2(std::abs(expected["longest_drought_chance"].toDouble() -
+                      droughtChanceOf(stretches, longest)) < 2e-9,
+             qPrintable(QString::number(droughtChanceOf(stretches, longest), 'g', 12)));
+    const QJsonArray listed = report["stretches"].toArray();
+    QCOMPARE(listed.size(), games.size());
+    qint64 jackpots = 0;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        QCOMPARE(listed[i]["games"].toInteger(), qint64{games[i]});
+        QCOMPARE(listed[i]["jackpot"].toInt(), odds[i]);
+        QVERIFY(std::abs(listed[i]["expected_jackpots"].toDouble() -
+                         static_cast<double>(games[i]) / odds[i]) < 1e-6);
+        jackpots += listed[i]["jackpots"].toInteger();
+    }
+    QCOMPARE(jackpots, report["jackpots"].toInteger());
 }
 
 void TestRunFiles::badFileIsRefused_data() {

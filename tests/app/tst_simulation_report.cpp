@@ -39,7 +39,11 @@ void TestSimulationReport::threeFormats() {
     QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
                                       "games_since_jackpot,longest_drought,expected_balance_mean,"
                                       "expected_balance_low,expected_balance_high,"
-                                      "expected_chance_ahead,partial,history"));
+                                      "expected_chance_ahead,expected_exact,expected_balance_p05,"
+                                      "expected_balance_p50,expected_balance_p95,"
+                                      "expected_longest_drought_chance,"
+                                      "expected_longest_drought_p05,expected_longest_drought_p50,"
+                                      "expected_longest_drought_p95,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
