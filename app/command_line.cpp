@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "app/option_table.h"
+#include "app/report/text_layout.h"
 
 namespace karamerio {
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "app/simulation_report.h"
+#include "app/report/format_writer.h"
 #include "core/settings/machine_settings.h"
 
 namespace karamerio {

@@ -2,17 +2,13 @@
 
 #include <memory>
 #include <ostream>
-#include <string_view>
 #include <vector>
 
-#include "core/settings/machine_settings.h"
+#include "app/report/format_writer.h"
+#include "app/report/report_figures.h"
 #include "core/simulation/simulation.h"
 
 namespace karamerio {
-
-class RunStatistics;
-
-enum class ReportFormat { Text, Json, Csv };
 
 // Writes the results of a simulation as its runs are reported, in run order:
 // - text: the settings, then per run the counters under the captions the
@@ -30,13 +26,13 @@ enum class ReportFormat { Text, Json, Csv };
 // Each run's expected block is what the laws of its jackpot count and its
 // droughts say: played at the request's settings, or, given the `record` of
 // one run kept whole, at every stretch of settings since that run started.
+//
+// Its job is the order of the report's parts; ReportFigures says what they
+// hold and the format's writer lays them out.
 class ReportWriter {
 public:
     ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
                  const RunStatistics* record = nullptr);
-    ~ReportWriter();
-    ReportWriter(const ReportWriter&) = delete;
-    ReportWriter& operator=(const ReportWriter&) = delete;
 
     // The next run. Returns whether the output still takes what is written.
     bool add(const RunResult& run);
@@ -44,16 +40,16 @@ public:
     void finish();
 
 private:
-    struct Parts;
-    std::unique_ptr<Parts> parts_;
+    void begin();
+
+    std::ostream& out_;
+    ReportFigures figures_;
+    std::unique_ptr<FormatWriter> writer_;
+    bool begun_ = false;
 };
 
 // The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
                  const std::vector<RunResult>& results, const RunStatistics* record = nullptr);
-
-// The width a terminal gives UTF-8 text: one column for ASCII, two for the
-// full-width characters the captions are written in.
-std::size_t displayWidth(std::string_view text);
 
 } // namespace karamerio

@@ -8,7 +8,7 @@
 
 namespace karamerio {
 
-// A run file: a saved run as bytes (the README's "The run file" describes
+// A run file: a saved run as bytes (docs/run-file.md describes
 // the layout). Little-endian throughout:
 //
 //   magic    8 bytes  89 'K' 'R' 'M' 0D 0A 1A 0A

@@ -502,7 +502,10 @@ def check_data_window(window, counters, program):
     wait_for("the statistics to follow the machine from %s games" % first,
              lambda: (statistics_games(window) or 0) > (first or 0), program=program)
     # 一時停止 stops the machine and becomes 再開, which lets it go on.
-    buttons = [b.get_name() for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)]
+    # The buttons a person meets: in the compact layout the tab bar keeps
+    # its scroll buttons, hidden while the tabs fit.
+    buttons = [b.get_name() for b in descendants(window, pyatspi.ROLE_PUSH_BUTTON)
+               if b.get_state_set().contains(pyatspi.STATE_SHOWING)]
     check(sorted(buttons) == sorted(["一時停止", "リセット", "画像を保存", "記録を保存…", "CSV に書き出す…"]),
           "the data window's buttons are %s" % buttons)
     press_button(window, "一時停止")

@@ -7,7 +7,7 @@
 
 #include "app/command_line.h"
 #include "app/option_table.h"
-#include "app/simulation_report.h"
+#include "app/report/text_layout.h"
 #include "core/settings/machine_settings.h"
 
 using namespace karamerio;

@@ -7,6 +7,7 @@
 #include <QtTest>
 
 #include <QLabel>
+#include <QPainter>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -95,6 +96,50 @@ std::pair<double, double> colourSpan(const QImage& image, double x, const QColor
     return {top / dpr, (bottom + 1) / dpr};
 }
 
+// The columns of ink (pixels darker than mid grey) in `region` of `image`,
+// in device pixels: the first and one past the last; (0, 0) when none.
+std::pair<int, int> inkColumns(const QImage& image, const QRect& region) {
+    int first = -1;
+    int last = -1;
+    const QRect r = region.intersected(image.rect());
+    for (int x = r.left(); x <= r.right(); ++x) {
+        for (int y = r.top(); y <= r.bottom(); ++y) {
+            if (qGray(image.pixel(x, y)) < 128) {
+                first = first < 0 ? x : first;
+                last = x;
+                break;
+            }
+        }
+    }
+    return first < 0 ? std::pair{0, 0} : std::pair{first, last + 1};
+}
+
+// How wide the ink of `text` is, drawn alone in `font` at `dpr`.
+int inkWidth(const QString& text, const QFont& font, qreal dpr) {
+    const QFontMetrics metrics(font);
+    QImage image(QSize(metrics.horizontalAdvance(text) + 20, metrics.height() + 4) * dpr,
+                 QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QPointF(10, metrics.ascent() + 2), text);
+    painter.end();
+    const auto [first, end] = inkColumns(image, image.rect());
+    return end - first;
+}
+
+// An integer as the axes should write it: grouped by threes, with a true
+// minus sign.
+QString axisNumber(long long value) {
+    QString digits = QString::number(value < 0 ? -value : value);
+    for (int i = static_cast<int>(digits.size()) - 3; i > 0; i -= 3) {
+        digits.insert(i, QLatin1Char(','));
+    }
+    return value < 0 ? QChar(0x2212) + digits : digits;
+}
+
 struct Shown {
     explicit Shown(ScriptedRun& run) : window(run.statistics, run.settings) {
         window.show();
@@ -116,10 +161,14 @@ private Q_SLOTS:
     void bandEdgesAtTheExactQuantiles();
     void ticksStayInsideThePlot_data();
     void ticksStayInsideThePlot();
+    void axisNumbersUncut_data();
+    void axisNumbersUncut();
     void droughtLawIsSmooth_data();
     void droughtLawIsSmooth();
     void flatDroughtsDrawFlat();
     void droughtBarsCountTheDroughts();
+    void droughtSummaryAgreesWithTheStatistics_data();
+    void droughtSummaryAgreesWithTheStatistics();
     void statisticsReadAsText();
     void paceFromTheSettings_data();
     void paceFromTheSettings();
@@ -274,10 +323,67 @@ void TestDataWindow::ticksStayInsideThePlot() {
     for (int y = 0; y < image.height(); ++y) {
         for (int x = 0; x < image.width(); ++x) {
             if (image.pixelColor(x, y) == chart::kGrid && !inside.contains(x, y)) {
-                QFAIL(qPrintable(QStringLiteral("grid at %1, %2").arg(x).arg(y)));
+                QFAIL(qPrintable(QStringLiteral("grid at %1, %2 outside %3,%4 %5x%6").arg(x).arg(y).arg(inside.x()).arg(inside.y()).arg(inside.width()).arg(inside.height())));
             }
         }
     }
+}
+
+void TestDataWindow::axisNumbersUncut_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<qint64>("lastBallsHeld"); // the last game jumps there
+    QTest::addColumn<int>("width");            // of the graph
+    QTest::newRow("6,000 games") << 6000 << qint64{-6000 * 18} << 660;
+    QTest::newRow("100,000 games") << 100000 << qint64{-100000 * 18} << 660;
+    QTest::newRow("three billion yen lost")
+        << 2000 << qint64{-1'200'000'000} << 660;
+    QTest::newRow("three billion yen lost, narrow")
+        << 2000 << qint64{-1'200'000'000} << 420;
+    QTest::newRow("a billion yen won") << 2000 << qint64{400'000'000} << 660;
+}
+
+// Every number on the slump graph's axes shows whole, its minus sign too:
+// each y number's ink is as wide as the number drawn alone, and so is the
+// last x number's, however large the numbers and at any scale.
+void TestDataWindow::axisNumbersUncut() {
+    QFETCH(int, games);
+    QFETCH(qint64, lastBallsHeld);
+    QFETCH(int, width);
+    ScriptedRun run;
+    run.play(games - 1, [](int) { return false; });
+    run.statistics.record({lastBallsHeld, false, false, run.settings});
+    Shown shown(run);
+    SlumpGraph* graph = shown.window.slumpGraph();
+    graph->resize(width, graph->height());
+    const QImage image = grabbed(graph);
+    const qreal dpr = image.devicePixelRatio();
+    const SlumpGraph::Scale s = graph->scale();
+    const QFontMetricsF metrics(graph->font());
+    QVERIFY(s.balance.ticks.size() >= 2);
+    const bool large = std::abs(balanceOf(lastBallsHeld)) >= 1'000'000'000;
+    QVERIFY(!large || axisNumber(std::llround(s.balance.ticks.front())).size() >= 13 ||
+            axisNumber(std::llround(s.balance.ticks.back())).size() >= 13);
+    for (const double tick : s.balance.ticks) {
+        const QString text = axisNumber(std::llround(tick));
+        const double y = s.at(0, tick).y();
+        const QRect strip(0, static_cast<int>((y - metrics.height() / 2) * dpr),
+                          static_cast<int>((s.plot.left() - 1) * dpr),
+                          static_cast<int>(metrics.height() * dpr));
+        const auto [first, end] = inkColumns(image, strip);
+        QVERIFY2(first > 0 && std::abs((end - first) - inkWidth(text, graph->font(), dpr)) <= 1,
+                 qPrintable(QStringLiteral("%1: ink from %2 to %3").arg(text).arg(first).arg(end)));
+    }
+    // The last x number, at the right edge or near it.
+    const double last = s.gameTicks.back();
+    const QString text = axisNumber(std::llround(last));
+    const double x = s.at(last, 0).x();
+    const double half = metrics.horizontalAdvance(text) / 2 + 2;
+    const QRect row(static_cast<int>((x - half) * dpr), static_cast<int>((s.plot.bottom() + 3) * dpr),
+                    image.width(), static_cast<int>(metrics.height() * dpr));
+    const auto [first, end] = inkColumns(image, row);
+    QVERIFY2(end < image.width() && std::abs((end - first) - inkWidth(text, graph->font(), dpr)) <= 1,
+             qPrintable(QStringLiteral("%1: ink from %2 to %3 of %4")
+                            .arg(text).arg(first).arg(end).arg(image.width())));
 }
 
 void TestDataWindow::droughtLawIsSmooth_data() {
@@ -450,6 +556,34 @@ void TestDataWindow::droughtBarsCountTheDroughts() {
     QVERIFY(colourNear(image, QPointF(chart->xOf(60), plot.center().y()), chart::kOpenDrought));
 }
 
+void TestDataWindow::droughtSummaryAgreesWithTheStatistics_data() {
+    QTest::addColumn<int>("games");
+    QTest::addColumn<QList<int>>("jackpots");
+    QTest::addColumn<QString>("summary");
+    QTest::addColumn<QString>("row");
+    QTest::newRow("no jackpot yet") << 229 << QList<int>{}
+        << QStringLiteral("はまり 0 回、最長 229 ゲーム、現在 229 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("最長はまり: 229 ゲーム（現在 229 ゲーム）");
+    QTest::newRow("the open one longest") << 300 << QList<int>{10, 40}
+        << QStringLiteral("はまり 2 回、最長 260 ゲーム、現在 260 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("最長はまり: 260 ゲーム（現在 260 ゲーム）");
+    QTest::newRow("a closed one longest") << 300 << QList<int>{250, 280}
+        << QStringLiteral("はまり 2 回、最長 250 ゲーム、現在 20 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("最長はまり: 250 ゲーム（現在 20 ゲーム）");
+}
+
+// The drought chart tells a screen reader the longest drought the
+// statistics name, the one still open counted.
+void TestDataWindow::droughtSummaryAgreesWithTheStatistics() {
+    QFETCH(int, games);
+    QFETCH(QList<int>, jackpots);
+    ScriptedRun run;
+    run.play(games, [&](int g) { return jackpots.contains(g); });
+    Shown shown(run);
+    QTEST(shown.window.droughtChart()->accessibleDescription(), "summary");
+    QTEST(shown.window.statisticsTexts()[10], "row");
+}
+
 void TestDataWindow::statisticsReadAsText() {
     ScriptedRun run;
     run.play(
@@ -588,40 +722,75 @@ void TestDataWindow::idleWhileHidden() {
 void TestDataWindow::placedBesideTheMainWindow_data() {
     QTest::addColumn<QRect>("main");
     QTest::addColumn<QRect>("available");
+    QTest::addColumn<QSize>("stacked"); // the stacked layout's least size
     QTest::addColumn<QRect>("placed");
-    // The main window's frame is 569 x 191; the data window wants 680 x 680
-    // and needs at least 400 x 300.
+    QTest::addColumn<bool>("compact");
+    // The main window's frame is 569 x 191, its face and counters the left
+    // 386 of it. The stacked layout wants 680 x 680 (or its least size,
+    // where that is larger) and needs at least 400 x 300; the compact one
+    // wants 440 x 560 and needs at least 360 x 320.
+    const QSize least(400, 300);
     QTest::newRow("right on a wide screen")
-        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 300, 680, 680);
+        << QRect(100, 300, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(669, 300, 680, 680) << false;
     QTest::newRow("right, raised to fit")
-        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(669, 520, 680, 680);
+        << QRect(100, 900, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(669, 520, 680, 680) << false;
     QTest::newRow("below when the right is narrow")
-        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << QRect(675, 291, 680, 680);
+        << QRect(675, 100, 569, 191) << QRect(0, 0, 1920, 1200) << least
+        << QRect(675, 291, 680, 680) << false;
     QTest::newRow("left when right and below are short")
-        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << QRect(20, 320, 680, 680);
+        << QRect(700, 600, 569, 191) << QRect(0, 0, 1400, 1000) << least
+        << QRect(20, 320, 680, 680) << false;
+    QTest::newRow("above when only the top has room")
+        << QRect(300, 800, 569, 191) << QRect(0, 0, 1400, 1000) << least
+        << QRect(300, 120, 680, 680) << false;
     QTest::newRow("a panel's strip kept free")
-        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << QRect(669, 300, 680, 680);
+        << QRect(100, 300, 569, 191) << QRect(0, 30, 1920, 1170) << least
+        << QRect(669, 300, 680, 680) << false;
     QTest::newRow("another screen")
-        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << QRect(2589, 300, 680, 680);
+        << QRect(2020, 300, 569, 191) << QRect(1920, 0, 1920, 1200) << least
+        << QRect(2589, 300, 680, 680) << false;
     QTest::newRow("shrunk to the right")
-        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << QRect(669, 20, 531, 680);
-    // 1024 x 768 with the main window centred: no side holds even the
-    // least size, so it takes the corner away from the main window's middle.
-    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768)
-                                  << QRect(0, 0, 680, 680);
-    // Scale 2 on 1920 x 1200: 960 x 600, shrunk to its height.
-    QTest::newRow("scaled screen")
-        << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << QRect(0, 0, 680, 600);
+        << QRect(100, 100, 569, 191) << QRect(0, 0, 1200, 700) << least
+        << QRect(669, 20, 531, 680) << false;
+    // 1024 x 768 with the main window centred: no side holds the stacked
+    // layout, none of the main window's the compact one; right of the
+    // counters it fits, over the history, as wide as the room there.
+    QTest::newRow("small screen") << QRect(228, 289, 569, 191) << QRect(0, 0, 1024, 768) << least
+                                  << QRect(614, 208, 410, 560) << true;
+    // Scale 2 on 1920 x 1200: 960 x 600.
+    QTest::newRow("scaled screen") << QRect(196, 205, 569, 191) << QRect(0, 0, 960, 600) << least
+                                   << QRect(582, 40, 378, 560) << true;
+    // Scale 2 on 2560 x 1440: right of the main window is a little short of
+    // the compact layout's least width; right of the counters it fits whole.
+    QTest::newRow("scaled large screen")
+        << QRect(355, 264, 569, 191) << QRect(0, 0, 1280, 720) << least
+        << QRect(741, 160, 440, 560) << true;
+    // Long numbers widen the stacked layout past the room on every side;
+    // the compact one fits right of the main window, covering nothing.
+    QTest::newRow("long numbers") << QRect(515, 404, 569, 191) << QRect(0, 0, 1600, 1000)
+                                  << QSize(780, 500) << QRect(1084, 404, 440, 560) << true;
+    // No side holds even the compact layout: the corner away from the main
+    // window's middle.
     QTest::newRow("main window in the top left corner")
-        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << QRect(0, 0, 640, 400);
+        << QRect(0, 0, 569, 191) << QRect(0, 0, 640, 400) << least << QRect(200, 0, 440, 400)
+        << true;
 }
 
 void TestDataWindow::placedBesideTheMainWindow() {
     QFETCH(QRect, main);
     QFETCH(QRect, available);
-    const QRect placed = placeBeside(main, available, QSize(680, 680), QSize(400, 300));
-    QVERIFY(available.contains(placed));
-    QTEST(placed, "placed");
+    QFETCH(QSize, stacked);
+    const QRect keep(main.topLeft(), QSize(386, main.height()));
+    const Placement placed =
+        placeBeside(main, keep, available, {QSize(680, 680).expandedTo(stacked), stacked},
+                    {QSize(440, 560), QSize(360, 320)});
+    QVERIFY(available.contains(placed.frame));
+    QVERIFY(!placed.frame.intersects(keep) || QTest::currentDataTag() ==
+                                                  QByteArray("main window in the top left corner"));
+    QTEST(placed.frame, "placed");
+    QTEST(placed.compact, "compact");
 }
 
 // A save dialog over /proc, where reading /proc/kmsg waits for the kernel's

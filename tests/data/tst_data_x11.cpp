@@ -4,8 +4,13 @@
 #include <QtTest>
 
 #include <QClipboard>
+#include <QLabel>
 #include <QMenuBar>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QTabWidget>
 
 #include "core/statistics/run_statistics.h"
 #include "window/window_support.h"
@@ -82,6 +87,57 @@ private:
     QMetaObject::Connection connection_;
 };
 
+// The outer frame of a top-level window as the X server has it, frame
+// included, in device pixels: xwininfo's word, not Qt's.
+QRect serverFrame(const QWidget& window) {
+    QProcess xwininfo;
+    xwininfo.start(QStringLiteral("xwininfo"),
+                   {QStringLiteral("-frame"), QStringLiteral("-id"),
+                    QString::number(window.winId())});
+    if (!xwininfo.waitForFinished(10000) || xwininfo.exitCode() != 0) {
+        return {};
+    }
+    const QString out = QString::fromLocal8Bit(xwininfo.readAllStandardOutput());
+    const auto field = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s+(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(out).captured(1).toInt();
+    };
+    return QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                 field("Height"));
+}
+
+QString described(const QRect& r) {
+    return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+}
+
+// A widget's text that its widget cannot show whole: a label narrower than
+// its text, or a button narrower than its text and margins, or a widget
+// reaching past the window's edge.
+QStringList cutTexts(const QWidget& window) {
+    QStringList cut;
+    const QRect inside = window.rect();
+    for (const QLabel* label : window.findChildren<QLabel*>()) {
+        if (!label->isVisibleTo(&window) || label->text().isEmpty()) {
+            continue;
+        }
+        const QRect box(label->mapTo(&window, QPoint(0, 0)), label->size());
+        if (label->fontMetrics().horizontalAdvance(label->text()) > label->contentsRect().width() ||
+            !inside.contains(box)) {
+            cut << label->text();
+        }
+    }
+    for (const QPushButton* button : window.findChildren<QPushButton*>()) {
+        if (!button->isVisibleTo(&window)) {
+            continue;
+        }
+        const QRect box(button->mapTo(&window, QPoint(0, 0)), button->size());
+        if (button->width() < button->minimumSizeHint().width() || !inside.contains(box)) {
+            cut << button->text();
+        }
+    }
+    return cut;
+}
+
 } // namespace
 
 class TestDataX11 : public QObject {
@@ -98,6 +154,7 @@ private Q_SLOTS:
     void quittingClosesTheDataWindow();
     void placedBesideTheMainWindowInsideTheScreen();
     void keysWorkInTheDataWindow();
+    void fitsTheScreenBesideTheFace();
 };
 
 void TestDataX11::initTestCase() {
@@ -358,6 +415,61 @@ void TestDataX11::keysWorkInTheDataWindow() {
     QTest::keyClick(data, Qt::Key_Q, Qt::ControlModifier);
     QVERIFY(!form.timer1().isEnabled());
     QVERIFY(!data->isVisible());
+}
+
+// On every screen the suite runs on: the data window's frame, as the X
+// server has it, wholly on the screen and clear of the main window's face
+// and counters (the history right of them may be covered), its texts
+// whole, in whichever layout fits. KARAMERIO_SHOTS names a folder for a
+// picture of the screen, to look at.
+void TestDataX11::fitsTheScreenBesideTheFace() {
+    Playing playing;
+    Form1& form = playing.form;
+    form.menu_dat_Click();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QScreen* screen = form.screen();
+    const qreal scale = screen->devicePixelRatio();
+    const QRect available(screen->availableGeometry().topLeft() * scale,
+                          screen->availableGeometry().size() * scale);
+    const QRect mainFrame = serverFrame(form);
+    QVERIFY(!mainFrame.isEmpty());
+    const QWidget* history = form.findChild<QWidget*>(QStringLiteral("List1"));
+    QRect keep = mainFrame;
+    keep.setRight(static_cast<int>(history->mapToGlobal(QPoint(0, 0)).x() * scale) - 1);
+    // The window manager frames the window and the window is placed again
+    // once its frame is known: settled when the frame holds still.
+    QRect frame;
+    for (int i = 0; i < 50; ++i) {
+        QTest::qWait(100);
+        const QRect now = serverFrame(*data);
+        if (now == frame && i >= 5) {
+            break;
+        }
+        frame = now;
+    }
+    const QString where = QStringLiteral("frame %1, screen %2, face and counters %3")
+                              .arg(described(frame), described(available), described(keep));
+    QVERIFY2(available.contains(frame), qPrintable(where));
+    QVERIFY2(!frame.intersects(keep), qPrintable(where));
+    auto* tabs = data->findChild<QTabWidget*>(QStringLiteral("DataTabs"));
+    for (int page = 0; page < (tabs != nullptr ? tabs->count() : 1); ++page) {
+        if (tabs != nullptr) {
+            tabs->setCurrentIndex(page);
+            QApplication::processEvents();
+        }
+        const QStringList cut = cutTexts(*data);
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('|')) + QLatin1Char(' ') + where));
+        const QString shots = qEnvironmentVariable("KARAMERIO_SHOTS");
+        if (!shots.isEmpty()) {
+            screen->grabWindow(0).save(QStringLiteral("%1/%2x%3@%4-%5.png")
+                                           .arg(shots)
+                                           .arg(available.width())
+                                           .arg(available.height())
+                                           .arg(scale)
+                                           .arg(page));
+        }
+    }
 }
 
 QTEST_MAIN(TestDataX11)

@@ -95,7 +95,18 @@ bool fixEnvironment(const QString& folder) {
     qputenv("FONTCONFIG_FILE", QFile::encodeName(configuration.fileName()));
     qunsetenv("FONTCONFIG_PATH");
     qunsetenv("FONTCONFIG_SYSROOT");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A full HD screen (the offscreen platform's own is 800 x 600): room for
+    // the data window's stacked layout beside the main window, as on a
+    // desktop.
+    QFile screens(folder + QStringLiteral("/screens.json"));
+    if (!screens.open(QIODevice::WriteOnly) ||
+        screens.write(R"({"screens": [{"name": "picture", "x": 0, "y": 0, "width": 1920,
+                          "height": 1080, "logicalDpi": 96, "logicalBaseDpi": 96,
+                          "dpr": 1}]})") < 0) {
+        return false;
+    }
+    screens.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(screens.fileName()));
     qputenv("QT_FONT_DPI", "96");
     for (const char* variable :
          {"QT_SCALE_FACTOR", "QT_SCREEN_SCALE_FACTORS", "QT_ENABLE_HIGHDPI_SCALING",

@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 #include "windows/common/fonts.h"
@@ -26,6 +27,11 @@ QString withMinus(QString text) {
 }
 
 constexpr double kTickGap = 4;
+// Between two entries of a legend, and between the legend and the y title.
+constexpr double kLegendGap = 12;
+// A legend entry's sample of its mark, and the gap before its text.
+constexpr double kSample = 16;
+constexpr double kSampleGap = 4;
 
 } // namespace
 
@@ -79,13 +85,28 @@ Axis niceAxis(double low, double high, int wanted) {
     return axis;
 }
 
-QRectF plotArea(const QSize& size, const QFont& font, const QString& widestNumber) {
+double widestNumber(const QFont& font, const QVector<double>& ticks) {
     const QFontMetricsF metrics(font);
-    const double left = metrics.horizontalAdvance(widestNumber) + 2 * kTickGap;
-    const double top = metrics.height() + 8;
+    double widest = 0;
+    for (const double tick : ticks) {
+        widest = std::max(widest, metrics.horizontalAdvance(groupedNumber(std::llround(tick))));
+    }
+    return widest;
+}
+
+QRectF plotArea(const QSize& size, const QFont& font, const Surround& surround) {
+    const QFontMetricsF metrics(font);
+    // Whole pixels, so that the grid lines at the plot's edges fall on the
+    // frame's pixels.
+    const double left = std::ceil(surround.yNumbers + 2 * kTickGap);
+    // A number is centred on its tick: the last one reaches half its width
+    // past the plot's right edge.
+    const double right = std::ceil(std::max(12.0, surround.xOverhang + 2));
+    const double width = std::max(10.0, size.width() - left - right);
+    const int lines = surround.yTitle + kLegendGap + surround.legend <= width ? 1 : 2;
+    const double top = lines * metrics.height() + 8;
     const double bottom = 2 * metrics.height() + 8;
-    return QRectF(left, top, std::max(10.0, size.width() - left - 12),
-                  std::max(10.0, size.height() - top - bottom));
+    return QRectF(left, top, width, std::max(10.0, size.height() - top - bottom));
 }
 
 void drawHorizontalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
@@ -140,12 +161,14 @@ void drawAxisTitles(QPainter& painter, const QRectF& plot, const QString& xTitle
     painter.drawText(QPointF(plot.right() - metrics.horizontalAdvance(xTitle),
                              plot.bottom() + kTickGap + metrics.height() + metrics.ascent() + 2),
                      xTitle);
-    painter.drawText(QPointF(plot.left(), metrics.ascent() + 2), yTitle);
+    // The line just above the plot: the top line, or the second where the
+    // legend has the top line to itself.
+    painter.drawText(QPointF(plot.left(), plot.top() - 6 - metrics.height() + metrics.ascent()),
+                     yTitle);
 }
 
 void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry>& entries) {
     const QFontMetricsF metrics(painter.font());
-    constexpr double kSample = 16;
     const double y = metrics.height() / 2 + 2;
     double x = plot.right();
     painter.save();
@@ -154,7 +177,7 @@ void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry
         x -= textWidth;
         painter.setPen(kText);
         painter.drawText(QPointF(x, metrics.ascent() + 2), it->text);
-        x -= kSample + 4;
+        x -= kSample + kSampleGap;
         const QRectF sample(x, y - 4, kSample, 8);
         switch (it->mark) {
         case Mark::Line:
@@ -180,9 +203,18 @@ void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry
             painter.setRenderHint(QPainter::Antialiasing, false);
             break;
         }
-        x -= 12;
+        x -= kLegendGap;
     }
     painter.restore();
+}
+
+double legendWidth(const QFont& font, const QVector<LegendEntry>& entries) {
+    const QFontMetricsF metrics(font);
+    double width = 0;
+    for (const LegendEntry& entry : entries) {
+        width += metrics.horizontalAdvance(entry.text) + kSample + kSampleGap;
+    }
+    return width + kLegendGap * std::max<qsizetype>(0, entries.size() - 1);
 }
 
 } // namespace karamerio::chart

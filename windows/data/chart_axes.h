@@ -54,10 +54,25 @@ struct Axis {
 };
 Axis niceAxis(double low, double high, int wanted);
 
-// The plot inside a chart of `size`: room on the left for the widest
-// number, a strip of `topStrip` pixels above for the title and the legend,
-// two lines below for the x numbers and title.
-QRectF plotArea(const QSize& size, const QFont& font, const QString& widestNumber);
+// What must fit around a chart's plot, in pixels of its font: the numbers
+// left of it, the last x number's half past its right edge, and the top
+// line's y title and legend.
+struct Surround {
+    double yNumbers = 0;
+    double xOverhang = 0;
+    double yTitle = 0;
+    double legend = 0;
+};
+
+// The widest of the numbers of `ticks` as the axes write them.
+double widestNumber(const QFont& font, const QVector<double>& ticks);
+
+// The plot inside a chart of `size`: room on the left for the widest y
+// number, on the right for the last x number's overhang, one line above for
+// the y title and the legend (two where they do not fit side by side), two
+// lines below for the x numbers and title. Its top and bottom do not depend
+// on the numbers, so the y ticks may be chosen from its height first.
+QRectF plotArea(const QSize& size, const QFont& font, const Surround& surround);
 
 // Grid lines and numbers: horizontal lines at `ticks` (y from `yOf`) with
 // their numbers left of the plot, vertical ones (x from `xOf`) with their
@@ -68,13 +83,13 @@ void drawHorizontalGrid(QPainter& painter, const QRectF& plot, const QVector<dou
 void drawVerticalGrid(QPainter& painter, const QRectF& plot, const QVector<double>& ticks,
                       const Position& xOf, const QColor& colour = kGrid, bool labelled = true);
 
-// The x title under the plot at its right, the y title on the top line over
-// the plot's left edge.
+// The x title under the plot at its right, the y title on the line just
+// above the plot, at its left edge.
 void drawAxisTitles(QPainter& painter, const QRectF& plot, const QString& xTitle,
                     const QString& yTitle);
 
-// A legend on the top line, ending at the plot's right edge: a sample of
-// each entry's mark, then its text.
+// A legend on the chart's top line, ending at the plot's right edge: a
+// sample of each entry's mark, then its text.
 enum class Mark { Line, DashedLine, Area, Dot, Tick, Bar };
 struct LegendEntry {
     Mark mark;
@@ -82,6 +97,7 @@ struct LegendEntry {
     QString text;
 };
 void drawLegend(QPainter& painter, const QRectF& plot, const QVector<LegendEntry>& entries);
+double legendWidth(const QFont& font, const QVector<LegendEntry>& entries);
 
 } // namespace chart
 

@@ -1,15 +1,11 @@
 #include "windows/data/data_window.h"
 
 #include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
@@ -19,7 +15,8 @@
 #include "windows/data/drought_chart.h"
 #include "windows/data/slump_graph.h"
 #include "windows/data/statistics_text.h"
-#include "windows/data/window_placement.h"
+#include "windows/data/beside_placement.h"
+#include "windows/data/data_layout.h"
 
 namespace karamerio {
 
@@ -27,12 +24,6 @@ namespace {
 
 const QString kPause = QStringLiteral("一時停止");
 const QString kResume = QStringLiteral("再開");
-
-// The window's size when the screen has room for it, its client area.
-constexpr QSize kPreferredSize(660, 640);
-
-// The statistics in two blocks side by side, this many rows each.
-constexpr int kRowsPerBlock = 7;
 
 } // namespace
 
@@ -45,36 +36,23 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     // One face for kana and digits alike.
     setFont(regularFont(kGothic, 9));
 
-    auto* central = new QWidget(this);
-    setCentralWidget(central);
-    graph_ = new SlumpGraph(statistics_, central);
-    chart_ = new DroughtChart(statistics_, settings_, central);
-
-    auto* layout = new QVBoxLayout(central);
-    layout->addWidget(graph_, 3);
-    layout->addWidget(chart_, 2);
-    auto* grid = new QGridLayout;
-    layout->addLayout(grid);
-    createStatistics(central, grid);
-
-    auto* buttons = new QHBoxLayout;
-    pauseButton_ = new QPushButton(kPause, central);
+    graph_ = new SlumpGraph(statistics_, this);
+    chart_ = new DroughtChart(statistics_, settings_, this);
+    createStatistics();
+    pauseButton_ = new QPushButton(kPause, this);
     pauseButton_->setObjectName(QStringLiteral("PauseButton"));
-    auto* reset = new QPushButton(QStringLiteral("リセット"), central);
+    auto* reset = new QPushButton(QStringLiteral("リセット"), this);
     reset->setObjectName(QStringLiteral("ResetButton"));
-    auto* save = new QPushButton(QStringLiteral("画像を保存"), central);
+    auto* save = new QPushButton(QStringLiteral("画像を保存"), this);
     save->setObjectName(QStringLiteral("SaveButton"));
-    buttons->addWidget(pauseButton_);
-    buttons->addWidget(reset);
-    buttons->addStretch(1);
-    buttons->addWidget(save);
-    saveRunButton_ = new QPushButton(QStringLiteral("記録を保存…"), central);
+    saveRunButton_ = new QPushButton(QStringLiteral("記録を保存…"), this);
     saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
-    auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), central);
+    auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
     exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
-    buttons->addWidget(saveRunButton_);
-    buttons->addWidget(exportCsv);
-    layout->addLayout(buttons);
+    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, labels_, values_,
+                                           QVector<QPushButton*>{pauseButton_, reset, save,
+                                                                 saveRunButton_, exportCsv});
+    placement_ = new BesidePlacement(*this, *layout_);
     connect(saveRunButton_, &QPushButton::clicked, this, &DataWindow::chooseAndSaveRun);
     connect(exportCsv, &QPushButton::clicked, this, &DataWindow::chooseAndExportCsv);
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
@@ -87,33 +65,28 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     refreshTimer_->setInterval(kRefreshMilliseconds);
     connect(refreshTimer_, &QTimer::timeout, this, &DataWindow::refreshIfChanged);
 
-    resize(kPreferredSize);
     refresh();
+    layout_->arrange(false);
+    resize(layout_->preferredSize());
 }
 
 DataWindow::~DataWindow() = default;
 
-// Label and value in two columns, the numbers right-aligned; each value's
-// accessible name is "label: value", so a screen reader reads the pair.
-void DataWindow::createStatistics(QWidget* central, QGridLayout* grid) {
+// Each value's accessible name is "label: value", so a screen reader reads
+// the pair; the layout places them.
+void DataWindow::createStatistics() {
     const int count = static_cast<int>(statisticsRows(statistics_, settings_, 0, false).size());
     for (int i = 0; i < count; ++i) {
-        auto* label = new QLabel(central);
+        auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatisticsLabel_%1").arg(i));
-        auto* value = new QLabel(central);
+        auto* value = new QLabel(this);
         value->setObjectName(QStringLiteral("Statistics_%1").arg(i));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setBuddy(value);
-        const int block = i / kRowsPerBlock;
-        grid->addWidget(label, i % kRowsPerBlock, 3 * block);
-        grid->addWidget(value, i % kRowsPerBlock, 3 * block + 1);
         labels_ << label;
         values_ << value;
     }
-    grid->setColumnMinimumWidth(2, 16);
-    grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(4, 1);
 }
 
 // The main window's keys, here too.
@@ -218,26 +191,7 @@ void DataWindow::chooseAndExportCsv() {
 }
 
 void DataWindow::placeBeside(const QWidget& main) {
-    const QScreen* screen = main.screen();
-    if (screen == nullptr) {
-        return;
-    }
-    // Before it is first shown the window has no frame: it is taken to be
-    // the main window's.
-    const QRect mainFrame = main.frameGeometry();
-    const QMargins mainMargins(
-        main.geometry().left() - mainFrame.left(), main.geometry().top() - mainFrame.top(),
-        mainFrame.right() - main.geometry().right(), mainFrame.bottom() - main.geometry().bottom());
-    const QMargins margins = isVisible() ? QMargins(geometry().left() - frameGeometry().left(),
-                                                    geometry().top() - frameGeometry().top(),
-                                                    frameGeometry().right() - geometry().right(),
-                                                    frameGeometry().bottom() - geometry().bottom())
-                                         : mainMargins;
-    const QSize frame(margins.left() + margins.right(), margins.top() + margins.bottom());
-    const QRect placed = karamerio::placeBeside(mainFrame, screen->availableGeometry(),
-                                                kPreferredSize + frame, minimumSizeHint() + frame);
-    resize(placed.size() - frame);
-    move(placed.topLeft());
+    placement_->place(main);
 }
 
 void DataWindow::showEvent(QShowEvent* event) {

@@ -4,14 +4,16 @@
 #include <QVector>
 
 #include <cstdint>
+#include <memory>
 
-class QGridLayout;
 class QLabel;
 class QPushButton;
 class QTimer;
 
 namespace karamerio {
 
+class BesidePlacement;
+class DataLayout;
 class DroughtChart;
 class RunStatistics;
 class SlumpGraph;
@@ -50,8 +52,8 @@ public:
     // Whether 記録を保存 is offered: only a run of the program's own
     // generator can be kept.
     void setRunSaving(bool possible);
-    // Moves and sizes the window beside `main` on its screen (see
-    // placeBeside()).
+    // Moves and sizes the window beside `main` on its screen, in the layout
+    // that fits there (see BesidePlacement).
     void placeBeside(const QWidget& main);
 
     SlumpGraph* slumpGraph() const { return graph_; }
@@ -73,7 +75,7 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void createStatistics(QWidget* central, QGridLayout* grid);
+    void createStatistics();
     void createShortcuts();
     void updateRefreshTimer();
     void refreshIfChanged();
@@ -90,6 +92,8 @@ private:
     QPushButton* pauseButton_ = nullptr;
     QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
+    std::unique_ptr<DataLayout> layout_;
+    BesidePlacement* placement_ = nullptr;
     bool paused_ = false;
     int frameInterval_ = 1;
     std::int64_t shownGames_ = -1;

@@ -7,10 +7,14 @@
 
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
+#include "windows/data/statistics_text.h"
 
 namespace karamerio {
 
 namespace {
+
+const QString kNow = QStringLiteral("現在");
+const QString kCountTitle = QStringLiteral("回数（2^¼ 倍の幅あたり）");
 
 int denominatorOf(double probability) {
     return std::max(1, static_cast<int>(std::lround(1 / probability)));
@@ -54,7 +58,7 @@ DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSetting
 }
 
 QRectF DroughtChart::plotRect() const {
-    return chart::plotArea(size(), font(), QStringLiteral("000,000"));
+    return range().plot;
 }
 
 double DroughtChart::shownHeight(std::size_t bin, double count) {
@@ -81,7 +85,6 @@ DroughtChart::Range DroughtChart::range() const {
     last = std::max(last,
                     DroughtHistogram::binOf(std::max<std::int64_t>(1, statistics_.openDrought())));
     Range r;
-    r.plot = plotRect();
     r.bins = std::min(DroughtHistogram::kBinCount, last + 1);
     double most = 1;
     for (std::size_t b = 0; b < r.bins; ++b) {
@@ -91,7 +94,27 @@ DroughtChart::Range DroughtChart::range() const {
     const chart::Axis axis = chart::niceAxis(0, most * 1.05, 4);
     r.top = axis.high;
     r.ticks = axis.ticks;
+    // Decades labelled, and 2 and 5 times them as minor ticks, labelled too
+    // where the plot is wide.
+    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
+    for (double decade = 1; decade <= end; decade *= 10) {
+        r.decades << decade;
+        r.minor << 2 * decade << 5 * decade;
+    }
+    // Any of them may stand at the right edge: room for half the widest.
+    const QFontMetricsF metrics(font());
+    const chart::Surround surround{
+        chart::widestNumber(font(), r.ticks),
+        chart::widestNumber(font(), r.decades + r.minor) / 2,
+        metrics.horizontalAdvance(kCountTitle), chart::legendWidth(font(), legend())};
+    r.plot = chart::plotArea(size(), font(), surround);
     return r;
+}
+
+QVector<chart::LegendEntry> DroughtChart::legend() const {
+    return {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
+            {chart::Mark::Line, chart::kGeometric, lawCaption()},
+            {chart::Mark::Line, chart::kOpenDrought, kNow}};
 }
 
 double DroughtChart::xOf(double games, const Range& r) const {
@@ -139,23 +162,11 @@ void DroughtChart::paintEvent(QPaintEvent*) {
 void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
     const QRectF& plot = r.plot;
     chart::drawHorizontalGrid(painter, plot, r.ticks, [&](double v) { return yOf(v, r); });
-    // Decades labelled, and 2 and 5 times them as minor ticks.
-    const double end = static_cast<double>(DroughtHistogram::lowerEdge(r.bins));
-    QVector<double> decades;
-    QVector<double> minor;
-    for (double decade = 1; decade <= end; decade *= 10) {
-        decades << decade;
-        minor << 2 * decade << 5 * decade;
-    }
     const auto x = [&](double g) { return xOf(g, r); };
-    chart::drawVerticalGrid(painter, plot, minor, x, chart::kMinorGrid, plot.width() > 400);
-    chart::drawVerticalGrid(painter, plot, decades, x);
-    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"),
-                          QStringLiteral("回数（2^¼ 倍の幅あたり）"));
-    chart::drawLegend(painter, plot,
-                      {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
-                       {chart::Mark::Line, chart::kGeometric, lawCaption()},
-                       {chart::Mark::Line, chart::kOpenDrought, QStringLiteral("現在")}});
+    chart::drawVerticalGrid(painter, plot, r.minor, x, chart::kMinorGrid, plot.width() > 400);
+    chart::drawVerticalGrid(painter, plot, r.decades, x);
+    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"), kCountTitle);
+    chart::drawLegend(painter, plot, legend());
 }
 
 void DroughtChart::paint(QPainter& painter) const {
@@ -190,7 +201,11 @@ void DroughtChart::paint(QPainter& painter) const {
         xOf(static_cast<double>(std::max<std::int64_t>(1, statistics_.openDrought())), r);
     painter.setPen(QPen(chart::kOpenDrought, 2));
     painter.drawLine(QPointF(open, plot.top()), QPointF(open, plot.bottom()));
-    painter.drawText(QPointF(open + 3, plot.top() + metrics.ascent()), QStringLiteral("現在"));
+    // Its name beside it, on the left where the plot's edge leaves no room
+    // on the right.
+    const double nameWidth = metrics.horizontalAdvance(kNow);
+    const double nameLeft = open + 3 + nameWidth <= plot.right() ? open + 3 : open - 3 - nameWidth;
+    painter.drawText(QPointF(nameLeft, plot.top() + metrics.ascent()), kNow);
 
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
@@ -200,7 +215,7 @@ void DroughtChart::paint(QPainter& painter) const {
 QString DroughtChart::summary() const {
     const DroughtHistogram& h = statistics_.droughts();
     return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は%4")
-        .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(h.longest()),
+        .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(longestDrought(statistics_)),
              chart::groupedNumber(statistics_.openDrought()), lawCaption());
 }
 

@@ -7,6 +7,7 @@
 #include <cstddef>
 
 #include "core/statistics/expectations.h"
+#include "windows/data/chart_axes.h"
 
 namespace karamerio {
 
@@ -54,6 +55,8 @@ private:
         std::size_t bins = 1; // bins shown, from the first
         double top = 1;       // the height at the top of the plot
         QVector<double> ticks;
+        QVector<double> decades; // of games, labelled
+        QVector<double> minor;   // 2 and 5 times a decade
     };
     // What the plot shows, worked out once a paint: it sums the bins.
     Range range() const;
@@ -65,6 +68,7 @@ private:
     OddsHistory odds() const;
     QString lawCaption() const;
     double expectedCount(std::size_t bin, const OddsHistory& played) const;
+    QVector<chart::LegendEntry> legend() const;
     void paintAxes(QPainter& painter, const Range& r) const;
 
     const RunStatistics& statistics_;

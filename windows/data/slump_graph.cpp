@@ -13,7 +13,17 @@ namespace karamerio {
 
 namespace {
 
-const QString kWidestNumber = QStringLiteral("−000,000,000");
+const QString kGamesTitle = QStringLiteral("総回転数（ゲーム）");
+const QString kBalanceTitle = QStringLiteral("収支（円）");
+
+// The legend; the jackpots' mark is a dot or a tick, as they are drawn.
+QVector<chart::LegendEntry> legendOf(bool dots) {
+    return {{chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
+            {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
+            {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
+            {dots ? chart::Mark::Dot : chart::Mark::Tick, chart::kJackpot,
+             QStringLiteral("大当たり")}};
+}
 
 } // namespace
 
@@ -33,11 +43,9 @@ const std::vector<BandPoint>& SlumpGraph::band() const {
     return band_.points(statistics_.expectations());
 }
 
-SlumpGraph::Scale SlumpGraph::scale() const {
-    Scale s;
-    s.plot = chart::plotArea(size(), font(), kWidestNumber);
+// The lowest and highest balance drawn: the run's, its band's and zero.
+std::pair<double, double> SlumpGraph::balanceExtent() const {
     const SlumpStore& store = statistics_.slump();
-    s.games = std::max<double>(1, static_cast<double>(store.games()));
     double low = 0;
     double high = 0;
     if (store.size() > 0) {
@@ -57,13 +65,37 @@ SlumpGraph::Scale SlumpGraph::scale() const {
     if (high - low < 100) {
         high = low + 100;
     }
-    const int ySteps = std::max(2, static_cast<int>(s.plot.height() / 40));
-    s.balance = chart::niceAxis(low, high, ySteps);
-    const int xSteps = std::max(2, static_cast<int>(s.plot.width() / 110));
-    for (const double tick : chart::niceTicks(0, s.games, xSteps)) {
-        if (tick <= s.games) {
-            s.gameTicks.push_back(tick);
+    return {low, high};
+}
+
+// The ticks follow the plot's size and the plot's margins follow the
+// ticks' numbers: the margins grow until the numbers they must hold fit,
+// which takes a pass or two (the margins only grow, so it ends).
+SlumpGraph::Scale SlumpGraph::scale() const {
+    Scale s;
+    s.games = std::max<double>(1, static_cast<double>(statistics_.slump().games()));
+    const auto [low, high] = balanceExtent();
+    const QFontMetricsF metrics(font());
+    chart::Surround surround{0, 0, metrics.horizontalAdvance(kBalanceTitle),
+                             chart::legendWidth(font(), legendOf(true))};
+    for (int pass = 0; pass < 4; ++pass) {
+        s.plot = chart::plotArea(size(), font(), surround);
+        const int ySteps = std::max(2, static_cast<int>(s.plot.height() / 40));
+        s.balance = chart::niceAxis(low, high, ySteps);
+        const int xSteps = std::max(2, static_cast<int>(s.plot.width() / 110));
+        s.gameTicks.clear();
+        for (const double tick : chart::niceTicks(0, s.games, xSteps)) {
+            if (tick <= s.games) {
+                s.gameTicks.push_back(tick);
+            }
         }
+        const double yNumbers = chart::widestNumber(font(), s.balance.ticks);
+        const double xOverhang = chart::widestNumber(font(), s.gameTicks) / 2;
+        if (yNumbers <= surround.yNumbers && xOverhang <= surround.xOverhang) {
+            break;
+        }
+        surround.yNumbers = std::max(surround.yNumbers, yNumbers);
+        surround.xOverhang = std::max(surround.xOverhang, xOverhang);
     }
     return s;
 }
@@ -80,12 +112,7 @@ void SlumpGraph::paint(QPainter& painter) const {
     paintAxes(painter, s);
     paintBand(painter, s);
     const bool dots = paintBalance(painter, s);
-    chart::drawLegend(painter, s.plot,
-                      {{chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
-                       {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
-                       {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
-                       {dots ? chart::Mark::Dot : chart::Mark::Tick, chart::kJackpot,
-                        QStringLiteral("大当たり")}});
+    chart::drawLegend(painter, s.plot, legendOf(dots));
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(s.plot);
@@ -95,8 +122,7 @@ void SlumpGraph::paintAxes(QPainter& painter, const Scale& s) const {
     chart::drawHorizontalGrid(painter, s.plot, s.balance.ticks,
                               [&](double v) { return s.at(0, v).y(); });
     chart::drawVerticalGrid(painter, s.plot, s.gameTicks, [&](double g) { return s.at(g, 0).x(); });
-    chart::drawAxisTitles(painter, s.plot, QStringLiteral("総回転数（ゲーム）"),
-                          QStringLiteral("収支（円）"));
+    chart::drawAxisTitles(painter, s.plot, kGamesTitle, kBalanceTitle);
 }
 
 // The expected balance and its range at their points, joined by straight

@@ -3,6 +3,7 @@
 #include <QRectF>
 #include <QWidget>
 
+#include <utility>
 #include <vector>
 
 #include "core/statistics/balance_outlook.h"
@@ -52,6 +53,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    std::pair<double, double> balanceExtent() const;
     void paintBand(QPainter& painter, const Scale& s) const;
     void paintAxes(QPainter& painter, const Scale& s) const;
     // Draws the balance and its jackpots; true when they are dots.

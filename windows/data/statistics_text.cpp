@@ -1,5 +1,6 @@
 #include "windows/data/statistics_text.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/statistics/run_outlook.h"
@@ -12,8 +13,6 @@ namespace {
 
 using chart::groupedDecimal;
 using chart::groupedNumber;
-
-constexpr double kMillisecondsAnHour = 3.6e6;
 
 QString odds(double x) {
     return std::isfinite(x) ? QStringLiteral("1/") + groupedDecimal(x) : QStringLiteral("1/—");
@@ -42,8 +41,8 @@ QString yen(double value) {
 
 } // namespace
 
-double gamesPerHour(const MachineSettings& settings, int frameMilliseconds) {
-    return kMillisecondsAnHour / (expectationOf(settings).frames * std::max(1, frameMilliseconds));
+std::int64_t longestDrought(const RunStatistics& statistics) {
+    return std::max(statistics.droughts().longest(), statistics.openDrought());
 }
 
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
@@ -62,8 +61,7 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       : NAN;
     const OddsInterval interval = observedOdds(games, statistics.jackpots());
 
-    const std::int64_t longest =
-        std::max(statistics.droughts().longest(), statistics.openDrought());
+    const std::int64_t longest = longestDrought(statistics);
     const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
     const RunOutlook run = runOutlook(ledger, {statistics.jackpots(), longest, booked}, false);
     const BalanceOutlook& outlook = run.balance;

@@ -3,10 +3,13 @@
 #include <QString>
 #include <QVector>
 
+#include <cstdint>
+
+#include "core/statistics/player_figures.h" // the machine's pace, gamesPerHour
+
 namespace karamerio {
 
 class RunStatistics;
-struct MachineSettings;
 
 // One line of the statistics: a label and its value, shown in two columns
 // and read by a screen reader as "label: value".
@@ -27,8 +30,8 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double gamesPerHour,
                                       bool paused);
 
-// The machine's pace: an hour over the mean length of a game under the
-// settings, played at `frameMilliseconds` a frame.
-double gamesPerHour(const MachineSettings& settings, int frameMilliseconds);
+// The run's longest drought, the one still open counted: what the
+// statistics and the drought chart's summary both name.
+std::int64_t longestDrought(const RunStatistics& statistics);
 
 } // namespace karamerio

@@ -6,7 +6,7 @@
 
 #include <xcb/xcb.h>
 
-#include "windows/main/x11_connection.h"
+#include "windows/common/x11_connection.h"
 
 namespace karamerio {
 

@@ -13,10 +13,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 #include "windows/main/window_system.h"
-#include "windows/main/x11_connection.h"
+#include "windows/common/x11_connection.h"
 
 namespace karamerio {
 
@@ -75,28 +74,7 @@ void WindowGeometry::centreOnScreen() {
 }
 
 std::optional<QMargins> WindowGeometry::statedFrameExtents() const {
-    xcb_connection_t* connection = x11Connection();
-    if (connection == nullptr || frameExtentsAtom_ == 0 ||
-        !window_.testAttribute(Qt::WA_WState_Created)) {
-        return std::nullopt;
-    }
-    const xcb_get_property_cookie_t cookie =
-        xcb_get_property(connection, 0, static_cast<xcb_window_t>(window_.internalWinId()),
-                         frameExtentsAtom_, XCB_ATOM_CARDINAL, 0, 4);
-    xcb_get_property_reply_t* reply = xcb_get_property_reply(connection, cookie, nullptr);
-    if (reply == nullptr) {
-        return std::nullopt;
-    }
-    std::optional<QMargins> extents;
-    if (reply->type == XCB_ATOM_CARDINAL && reply->format == 32 &&
-        xcb_get_property_value_length(reply) == 16) {
-        // left, right, top, bottom
-        const auto* value = static_cast<const std::uint32_t*>(xcb_get_property_value(reply));
-        extents = QMargins(static_cast<int>(value[0]), static_cast<int>(value[2]),
-                           static_cast<int>(value[1]), static_cast<int>(value[3]));
-    }
-    std::free(reply);
-    return extents;
+    return x11FrameExtents(window_, frameExtentsAtom_);
 }
 
 // Moves the window so that its outer frame is centred on the screen. The
