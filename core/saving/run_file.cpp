@@ -298,29 +298,48 @@ struct RecordFields {
                 // nor the odds that merged stretches were played at.
                 ledger.jackpotsKnown_ = false;
                 ledger.mergedOddsKnown_ = !anyMerged;
+                // They merged a stretch at its first piece's jackpot
+                // probability; the balls paid a game are the true average.
+                for (std::size_t i = 0; i < ledger.used_; ++i) {
+                    auto& perGame = ledger.stretches_[i].perGame;
+                    if (ledger.stretches_[i].merged) {
+                        perGame.jackpotProbability = perGame.ballsPaid / kBallsPerJackpot;
+                    }
+                }
             }
         }
     }
 
-    // Since version 2, at the end of the record: each stretch's jackpots,
-    // then the games of the merged stretches by jackpot denominator (a
-    // count, then each denominator with its games).
+    // Since version 2, at the end of the record: whether each stretch's
+    // jackpots are known and whether the merged stretches' odds are (a run
+    // begun in a file of version 1 never learns them), then each stretch's
+    // jackpots, then the games of the merged stretches by jackpot denominator
+    // (a count, then each denominator with its games), each where known.
     template <typename Io, typename Ledger>
     static void ledgerJackpots(Io& io, Ledger& ledger, std::int64_t jackpots) {
-        for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
-            auto& stretch = ledger.stretches_[i];
-            io.i64(stretch.jackpots);
-            jackpots -= stretch.jackpots;
-            if (stretch.jackpots < 0 || stretch.jackpots > ledger.stretchEnd(i) - stretch.firstGame) {
-                io.fail("a stretch has more jackpots than games");
+        io.flag(ledger.jackpotsKnown_);
+        io.flag(ledger.mergedOddsKnown_);
+        if (ledger.jackpotsKnown_) {
+            for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
+                auto& stretch = ledger.stretches_[i];
+                io.i64(stretch.jackpots);
+                jackpots -= stretch.jackpots;
+                if (stretch.jackpots < 0 ||
+                    stretch.jackpots > ledger.stretchEnd(i) - stretch.firstGame) {
+                    io.fail("a stretch has more jackpots than games");
+                    return;
+                }
+            }
+            if (io.ok() && jackpots != 0) {
+                io.fail("the stretches' jackpots contradict the run's");
                 return;
             }
         }
-        if (jackpots != 0) {
-            io.fail("the stretches' jackpots contradict the run's");
-            return;
+        if (ledger.mergedOddsKnown_) {
+            mergedOdds(io, ledger);
+        } else if (ledger.mergedGames() == 0) {
+            io.fail("the merged stretches' odds are lost, but none was merged");
         }
-        mergedOdds(io, ledger);
     }
     template <typename Ledger> static void mergedOdds(ByteWriter& io, Ledger& ledger) {
         io.size(ledger.mergedByDenominator_.size());

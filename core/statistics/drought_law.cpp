@@ -114,8 +114,11 @@ DroughtLaw::Chance DroughtLaw::atLeast(std::int64_t length) const {
         return it->second;
     }
     Chance c;
-    if (isExact()) {
+    if (odds_.unorderedGames == 0 || lowest_ == highest_) {
         c.chance = chanceWith(length, highest_);
+        // Odds known only as averages bound nothing.
+        c.exact = isExact();
+        c.error = c.exact ? 0.0 : 1.0;
     } else {
         // Fewer misses in a row at the higher probability.
         const double low = chanceWith(length, highest_);

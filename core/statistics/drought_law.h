@@ -23,6 +23,8 @@ namespace karamerio {
 // only gets likelier when a game's jackpot probability drops, by those
 // games all at their highest probability and all at their lowest. The
 // chance given is the middle of the two and `error` half their distance.
+// Where only the average odds of the oldest games are known (a file of an
+// earlier version), they stand at their averages and nothing is exact.
 class DroughtLaw {
 public:
     explicit DroughtLaw(const OddsHistory& odds);
@@ -36,7 +38,11 @@ public:
     Chance atLeast(std::int64_t length) const;
     // The smallest K with P(longest drought <= K) >= level (0..1).
     std::int64_t quantile(double level) const;
-    bool isExact() const { return odds_.unorderedGames == 0 || lowest_ == highest_; }
+    // Not where the odds are only averages, nor where the unordered games
+    // were played at more than one probability.
+    bool isExact() const {
+        return odds_.unorderedGames == 0 ? odds_.countKnown : lowest_ == highest_;
+    }
     std::int64_t games() const { return games_; }
 
 private:

@@ -185,12 +185,14 @@ OddsHistory ExpectationLedger::oddsUpTo(std::int64_t game) const {
         odds.played.push_back({std::min(stretchEnd(i), game) - stretches_[i].firstGame,
                                stretches_[i].perGame.jackpotProbability});
     }
-    if (!odds.countKnown) {
+    if (!odds.countKnown && mergedOddsKnown_ && !mergedByDenominator_.empty()) {
+        // Their order is not known, but the odds they were played at are.
         odds.unorderedGames = std::min(game, merged);
-        const bool known = mergedOddsKnown_ && !mergedByDenominator_.empty();
-        odds.lowestUnordered = known ? 1.0 / mergedByDenominator_.rbegin()->first : 0.0;
-        odds.highestUnordered = known ? 1.0 / mergedByDenominator_.begin()->first : 1.0;
+        odds.lowestUnordered = 1.0 / mergedByDenominator_.rbegin()->first;
+        odds.highestUnordered = 1.0 / mergedByDenominator_.begin()->first;
     }
+    // Otherwise (a file of an earlier version) the merged stretches stand in
+    // order at their averages: all that is known of them.
     return odds;
 }
 

@@ -138,6 +138,8 @@ private Q_SLOTS:
     void resumedSimulationReportsTheWholeRun();
     void resumedWithOtherOddsHasTheirLaw_data();
     void resumedWithOtherOddsHasTheirLaw();
+    void versionOneFileGoesOn_data();
+    void versionOneFileGoesOn();
     void badFileIsRefused_data();
     void badFileIsRefused();
     void runFileOptionsThatCannotGoTogether_data();
@@ -269,6 +271,83 @@ void TestRunFiles::resumedWithOtherOddsHasTheirLaw() {
         jackpots += listed[i]["jackpots"].toInteger();
     }
     QCOMPARE(jackpots, report["jackpots"].toInteger());
+}
+
+// Files the program wrote before its run files kept each stretch's jackpots
+// (version 1), in tests/app/runs: one run of three stretches (600 games at
+// 1/20, 400 at 1/240 with reach 1/2, 300 at 1/50 with efficiency 30, seed 7)
+// and one of 600 stretches of 10 games alternating 1/20 and 1/500 (seed 5),
+// more than the record keeps apart (its 256 oldest were merged in pairs at
+// the 513th, leaving 472). Both go on; the first's law is exact
+// still, the second's is not and says so, its mean exact all the same. The
+// jackpots of a stretch, never written, stay unknown, in the file saved
+// again too (version 2).
+void TestRunFiles::versionOneFileGoesOn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("games"); // at each odds, the last game played here
+    QTest::addColumn<QList<int>>("odds");
+    QTest::addColumn<int>("stretches");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("three stretches")
+        << "version-1-three-stretches.run" << QList<int>{600, 400, 301} << QList<int>{20, 240, 50}
+        << 3 << true;
+    QTest::newRow("600 stretches, the oldest merged")
+        << "version-1-600-stretches.run" << QList<int>{3000, 3001} << QList<int>{20, 500} << 472
+        << false;
+}
+
+void TestRunFiles::versionOneFileGoesOn() {
+    QFETCH(QString, name);
+    QFETCH(QList<int>, games);
+    QFETCH(QList<int>, odds);
+    QFETCH(int, stretches);
+    QFETCH(bool, exact);
+    const QByteArray original = contentsOf(QStringLiteral(KARAMERIO_RUNS_DIR "/") + name);
+    QCOMPARE(original.mid(8, 4), QByteArray("\x01\0\0\0", 4)); // version 1 indeed
+    const QString file = dir_.filePath(name);
+    QFile::remove(file);
+    writeFile(file, original);
+
+    const Outcome resumed =
+        run({"--resume", file, "--simulate", "1", "--save", file, "--format", "json"});
+    QVERIFY2(resumed.finished && resumed.status == 0, resumed.err.constData());
+    const QJsonObject report = QJsonDocument::fromJson(resumed.out).object()["runs"][0].toObject();
+    const QJsonObject expected = report["expected"].toObject();
+    QCOMPARE(expected["exact"].toBool(), exact);
+
+    std::vector<double> terms{1.0};
+    double mean = 0;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        terms = convolved(terms, binomialTerms(games[i], 1.0 / odds[i]));
+        mean += static_cast<double>(games[i]) / odds[i];
+        total += games[i];
+    }
+    QCOMPARE(report["games"].toInteger(), total);
+    // The balls a run booked: its jackpots' balls less the balls it holds.
+    const qint64 booked = 4000 * report["jackpots"].toInteger() - report["balls"].toInteger();
+    const auto balance = [&](qint64 k) { return (4000 * k - booked) * 5 / 2; };
+    QVERIFY(std::abs(expected["balance_mean"].toDouble() - 2.5 * (4000 * mean - booked)) < 1e-3);
+    if (exact) {
+        QCOMPARE(expected["balance_low"].toInteger(), balance(countAt(terms, 0.025)));
+        QCOMPARE(expected["balance_p50"].toInteger(), balance(countAt(terms, 0.5)));
+        QCOMPARE(expected["balance_high"].toInteger(), balance(countAt(terms, 0.975)));
+    }
+    const QJsonArray listed = report["stretches"].toArray();
+    QCOMPARE(listed.size(), stretches);
+    for (const QJsonValue& stretch : listed) {
+        QVERIFY(stretch["jackpots"].isNull());
+    }
+    QCOMPARE(listed.last()["jackpot"].toInt(), odds.last());
+
+    // Saved again as version 2, it goes on as it was.
+    const QByteArray saved = contentsOf(file);
+    QCOMPARE(saved.mid(8, 4), QByteArray("\x02\0\0\0", 4));
+    const Outcome again = run({"--resume", file, "--simulate", "1"});
+    QVERIFY2(again.finished && again.status == 0, again.err.constData());
+    QCOMPARE(again.out.contains("（近似）"), !exact);
+    QVERIFY(again.out.contains(QByteArray("設定の区間（") + QByteArray::number(stretches) + "）"));
+    QVERIFY(again.out.contains("   -  ")); // the jackpots of no stretch are known
 }
 
 void TestRunFiles::badFileIsRefused_data() {

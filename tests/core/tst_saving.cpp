@@ -223,6 +223,30 @@ void TestSaving::badFilesAreRefused_data() {
         QTest::newRow(c.name) << bytesOf(encodeRun(edited)) << RunFileProblem::Contradiction
                               << QString::fromLatin1(c.detail);
     }
+
+    // The record's end, for a run of one stretch of settings: whether the
+    // stretches' jackpots and the merged stretches' odds are known (a byte
+    // each), the stretch's jackpots (8 bytes) and no merged odds (a count of
+    // 0, 8 bytes), then the checksum (4 bytes).
+    const std::size_t known = good.size() - 4 - 8 - 8 - 2;
+    QCOMPARE(good.substr(known, 2), std::string("\x01\x01", 2));
+    const auto edited = [&](std::size_t at, char value) {
+        std::string bytes = good;
+        bytes[at] = value;
+        resealed(bytes);
+        return bytesOf(bytes);
+    };
+    QTest::newRow("a stretch's jackpots not the run's")
+        << edited(known + 2, static_cast<char>(good[known + 2] + 1))
+        << RunFileProblem::Contradiction << QStringLiteral("the stretches' jackpots");
+    QTest::newRow("a stretch's jackpots below none")
+        << edited(known + 2 + 7, '\xFF') << RunFileProblem::Contradiction
+        << QStringLiteral("more jackpots than games");
+    QTest::newRow("merged odds lost where none was merged")
+        << edited(known + 1, '\0') << RunFileProblem::Contradiction
+        << QStringLiteral("none was merged");
+    QTest::newRow("jackpots known, neither yes nor no")
+        << edited(known, '\x02') << RunFileProblem::Contradiction << QStringLiteral("neither");
 }
 
 void TestSaving::badFilesAreRefused() {

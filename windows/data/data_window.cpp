@@ -128,6 +128,10 @@ void DataWindow::refresh() {
             values_[i]->setText(row.value);
             values_[i]->setAccessibleName(row.spoken());
         }
+        if (values_[i]->toolTip() != row.detail) {
+            values_[i]->setToolTip(row.detail);
+            values_[i]->setAccessibleDescription(row.detail);
+        }
     }
     shownGames_ = statistics_.games();
     graph_->update();

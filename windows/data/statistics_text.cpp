@@ -39,7 +39,37 @@ QString yen(double value) {
     return groupedNumber(std::llround(value)) + QStringLiteral(" 円");
 }
 
+QString stretchLine(const StretchSummary& s) {
+    const QString games = QStringLiteral("%1～%2 ゲーム")
+                              .arg(groupedNumber(s.firstGame + 1),
+                                   groupedNumber(s.firstGame + s.games));
+    const QString settings =
+        s.merged ? QStringLiteral("混合")
+                 : QStringLiteral("1/%1・1/%2・%3")
+                       .arg(s.settings.jackpotDenominator)
+                       .arg(reachSliderValue(s.settings.reachProbability))
+                       .arg(groupedDecimal(static_cast<double>(s.settings.spinEfficiency)));
+    const QString jackpots =
+        s.jackpots < 0 ? QStringLiteral("—") : groupedNumber(s.jackpots);
+    return QStringLiteral("%1　%2　当たり %3 回（期待 %4 回）")
+        .arg(games, settings, jackpots, groupedDecimal(s.expectedJackpots, 2));
+}
+
 } // namespace
+
+QString stretchLines(const RunStatistics& statistics) {
+    const std::vector<StretchSummary> stretches = statistics.expectations().summaries();
+    QStringList lines;
+    const std::size_t first =
+        stretches.size() > kListedStretches ? stretches.size() - kListedStretches : 0;
+    if (first > 0) {
+        lines << QStringLiteral("ほかに先の %1 区間").arg(first);
+    }
+    for (std::size_t i = first; i < stretches.size(); ++i) {
+        lines << stretchLine(stretches[i]);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
 
 std::int64_t longestDrought(const RunStatistics& statistics) {
     return std::max(statistics.droughts().longest(), statistics.openDrought());
@@ -98,6 +128,10 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
     rows.push_back({QStringLiteral("このはまり以上の確率"),
                     games > 0 ? chance(run.longestDrought.chance) + droughtApproximate
                               : QStringLiteral("—")});
+    const std::size_t stretches = ledger.stretchCount();
+    rows.push_back({QStringLiteral("設定の区間"),
+                    QStringLiteral("%1 区間").arg(groupedNumber(static_cast<qint64>(stretches)))});
+    rows.back().detail = stretchLines(statistics);
     rows.push_back(
         {QStringLiteral("速さ"),
          paused ? QStringLiteral("一時停止中")
