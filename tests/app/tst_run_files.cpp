@@ -22,10 +22,12 @@
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
 #include "program_run.h"
+#include "tests/support/exact_laws.h"
 
 using namespace karamerio;
 using karamerio::testing::Outcome;
 using karamerio::testing::runProgram;
+using namespace karamerio::testing;
 
 namespace {
 
@@ -63,70 +65,6 @@ qint64 gamesIn(const QString& path) {
     }
     const QList<QByteArray> lines = resumed.out.split('\n');
     return lines.value(1).split(',').value(1).toLongLong() - 1;
-}
-
-// The terms of Binomial(n, p) from the log-gamma function.
-std::vector<double> binomialTerms(qint64 n, double p) {
-    std::vector<double> terms(static_cast<std::size_t>(n + 1));
-    for (qint64 k = 0; k <= n; ++k) {
-        const double nd = static_cast<double>(n);
-        const double kd = static_cast<double>(k);
-        terms[static_cast<std::size_t>(k)] =
-            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
-                     kd * std::log(p) + (nd - kd) * std::log1p(-p));
-    }
-    return terms;
-}
-
-std::vector<double> convolved(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> out(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            out[i + j] += a[i] * b[j];
-        }
-    }
-    return out;
-}
-
-// The smallest count whose cumulative probability reaches the level.
-qint64 countAt(const std::vector<double>& terms, double level) {
-    double sum = 0;
-    for (std::size_t k = 0; k < terms.size(); ++k) {
-        sum += terms[k];
-        if (sum >= level) {
-            return static_cast<qint64>(k);
-        }
-    }
-    return static_cast<qint64>(terms.size()) - 1;
-}
-
-// P(a run of `length` - 1 misses among games 1 .. n-1), the whole
-// distribution of the current run of misses moved game by game.
-double droughtChanceOf(const std::vector<std::pair<qint64, int>>& stretches, qint64 length) {
-    qint64 games = 0;
-    for (const auto& s : stretches) {
-        games += s.first;
-    }
-    const auto r = static_cast<std::size_t>(length - 1);
-    std::vector<double> state(r, 0.0);
-    state[0] = 1;
-    double absorbed = 0;
-    qint64 played = 0;
-    for (const auto& [count, d] : stretches) {
-        const double p = 1.0 / d;
-        for (qint64 g = 0; g < count && played < games - 1; ++g, ++played) {
-            double alive = 0;
-            for (const double v : state) {
-                alive += v;
-            }
-            absorbed += (1 - p) * state[r - 1];
-            for (std::size_t j = r - 1; j > 0; --j) {
-                state[j] = (1 - p) * state[j - 1];
-            }
-            state[0] = p * alive;
-        }
-    }
-    return absorbed;
 }
 
 } // namespace
@@ -228,7 +166,7 @@ void TestRunFiles::resumedWithOtherOddsHasTheirLaw() {
     const QJsonObject expected = report["expected"].toObject();
 
     std::map<int, qint64> byOdds;
-    std::vector<std::pair<qint64, int>> stretches;
+    std::vector<std::pair<std::int64_t, int>> stretches;
     qint64 total = 0;
     for (qsizetype i = 0; i < games.size(); ++i) {
         byOdds[odds[i]] += games[i];
