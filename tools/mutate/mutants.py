@@ -30,6 +30,9 @@ OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
 # The law of a session with a budget and a target, and the player's figures.
 SESSION = r"^tst_session_plan$"
+# The laws of a whole run across its stretches of settings, and where they
+# reach the user: the data window, the report, the run files.
+LAW = r"^tst_(law|statistics|saving|run_files|simulation_report|program_headless|data_window|menu)$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 
 MUTANTS = [
@@ -328,6 +331,38 @@ MUTANTS = [
            "    check.reset();\n    karamerio::prepareDisplayConnection();", APP),
     Mutant("simulation-stop-not-partial", "core/simulation/simulation.cpp",
            "            partial = true;\n            break;", "            break;", OFFSCREEN),
+
+    # ---- core/statistics: the law of a run across its stretches of settings
+    Mutant("drought-chain-resets-at-a-stretch", "core/statistics/drought_law.cpp",
+           "    void play(std::int64_t games, double p) {\n",
+           "    void play(std::int64_t games, double p) {\n"
+           "        values_.assign(size_, 0.0);\n        zero_ = 0;\n        scale_ = 1;\n"
+           "        values_[0] = 1 / scale_;\n", LAW),
+    Mutant("merge-counts-first-odds", "core/statistics/expectations.cpp",
+           "mergedByDenominator_[stretches_[i].settings.jackpotDenominator] +=",
+           "mergedByDenominator_[stretches_[i - i % 2].settings.jackpotDenominator] +=", LAW),
+    Mutant("merge-keeps-first-odds-average", "core/statistics/expectations.cpp",
+           "merged.perGame.jackpotProbability = merged.perGame.ballsPaid / kBallsPerJackpot;",
+           "", LAW),
+    Mutant("drought-quantile-off-by-one", "core/statistics/drought_law.cpp",
+           "return 1 - atLeast(k + 1).chance >= level;", "return 1 - atLeast(k).chance >= level;",
+           LAW),
+    Mutant("run-outlook-exact-ignores-droughts", "core/statistics/run_outlook.cpp",
+           "o.exact = o.balance.exact && droughts.isExact();", "o.exact = o.balance.exact;", LAW),
+    Mutant("version-1-merged-at-first-odds", "core/saving/run_file.cpp",
+           "perGame.jackpotProbability = perGame.ballsPaid / kBallsPerJackpot;", "", LAW),
+    Mutant("version-2-tail-unread", "core/saving/run_file.cpp",
+           "        if (version >= 2) {\n            ledgerJackpots",
+           "        if (version >= 3) {\n            ledgerJackpots", LAW),
+    Mutant("stretch-list-one-short", "windows/data/statistics_text.cpp",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches : 0;",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches + 1 : 0;",
+           LAW),
+    Mutant("report-longest-drought-of-the-first-run", "app/report/expectation_cache.cpp",
+           "    figures.outlook.longestDrought = DroughtLaw(odds).atLeast(run.longestDrought);\n",
+           "", LAW),
+    Mutant("report-record-one-game-short", "app/report/expectation_cache.cpp",
+           "odds.played.push_back({unrecorded, now.jackpotProbability});", "", LAW),
 
     # ---- windows/main: where a pushed window returns
     Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",
