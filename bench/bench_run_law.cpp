@@ -11,7 +11,7 @@
 //      program gave before (the law of the stretches at their own odds, the
 //      drought chance stretch by stretch, the report at the settings in
 //      force) and a refresh after 1,000 games at one setting. Each the median
-//      and the worst of 20.
+//      and the worst of 20 (of 5 for the expected block and the report).
 //   2. Where the jackpot count's law stops being exact: for 2 to 481
 //      distinct odds spread over 1/20 .. 1/500 with the games split evenly,
 //      the most games (to 1 %) whose convolution stays within its budget.
@@ -49,10 +49,10 @@ struct Cost {
     double worst = 0;
 };
 
-// Milliseconds, the median and the worst of 20 calls.
-Cost timed(const std::function<void()>& work) {
+// Milliseconds, the median and the worst of `times` calls.
+Cost timed(const std::function<void()>& work, int times = 20) {
     std::vector<double> ms;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < times; ++i) {
         const auto start = Clock::now();
         work();
         ms.push_back(1000 * std::chrono::duration<double>(Clock::now() - start).count());
@@ -120,7 +120,7 @@ void compareLaws(std::int64_t games) {
     RunOutlook window;
     const Cost figures = timed([&] { window = runOutlook(ledger, facts, false); });
     RunOutlook report;
-    const Cost expected = timed([&] { report = runOutlook(ledger, facts, true); });
+    const Cost expected = timed([&] { report = runOutlook(ledger, facts, true); }, 5);
     const std::vector<JackpotStretch> old = stretchesOf(ledger);
     double oldDrought = 0;
     const Cost oldFigures = timed([&] {
@@ -143,7 +143,7 @@ void compareLaws(std::int64_t games) {
         std::ostringstream out;
         writeReport(out, ReportFormat::Json, request, {result}, &statistics);
         bytes = out.str().size();
-    });
+    }, 5);
 
     DataWindow big(statistics, now);
     big.show();

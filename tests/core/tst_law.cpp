@@ -13,6 +13,7 @@
 #include "core/statistics/drought_histogram.h"
 #include "core/statistics/drought_law.h"
 #include "core/statistics/expectations.h"
+#include "core/statistics/run_outlook.h"
 
 using namespace karamerio;
 
@@ -389,10 +390,24 @@ void TestLaw::jackpotCountAfterMergedStretches() {
     QCOMPARE(o.low, balanceWith(bruteQuantile(terms, 0.025), booked));
     QCOMPARE(o.high, balanceWith(bruteQuantile(terms, 0.975), booked));
     QVERIFY(std::abs(o.mean - 2.5 * (4000 * (150 + 6.0) - booked)) < 1e-6);
-    // Inside the merged stretches the order is gone: nothing exact there.
-    QVERIFY(!outlookAt(ledger, 1000).exact);
+    // Inside the merged stretches the order is gone: nothing exact there,
+    // but the mean is: 50 stretches at each odds, 25 + 1 jackpots expected.
+    const BalanceOutlook early = outlookAt(ledger, 1000);
+    QVERIFY(!early.exact);
+    QVERIFY(std::abs(early.mean - 2.5 * (4000 * (25 + 1.0) - 1000 * 18)) < 1e-6);
+    // Each stretch listed expects its games at its odds (a merged one at
+    // theirs together): 156 jackpots in all.
+    double listed = 0;
+    for (const StretchSummary& s : ledger.summaries()) {
+        listed += s.expectedJackpots;
+    }
+    QVERIFY(std::abs(listed - 156) < 1e-9);
     const DroughtLaw droughts(ledger.oddsUpTo(6000));
     QVERIFY(!droughts.isExact());
+    // So the run's figures together are not exact, though the balance's are.
+    const RunOutlook whole = runOutlook(ledger, {150, 100, booked}, false);
+    QVERIFY(whole.balance.exact);
+    QVERIFY(!whole.exact);
     // The bound holds the chance in the order the games were played.
     Stretches played;
     for (int i = 0; i < 600; ++i) {
