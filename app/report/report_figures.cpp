@@ -110,7 +110,7 @@ ReportHead ReportFigures::head() {
     };
     RunResult shape;
     shape.games = request_.games;
-    return {{block, count("games", "", request_.games)}, runFigures(shape), request_.runs};
+    return {{block, count("games", "", request_.games)}, runFigures(shape, false), request_.runs};
 }
 
 RunRecord ReportFigures::run(const RunResult& run) {
@@ -119,10 +119,12 @@ RunRecord ReportFigures::run(const RunResult& run) {
     if (!run.partial) {
         completeBalances_.push_back(run.balance);
     }
-    return {runFigures(run), run.partial};
+    return {runFigures(run, true), run.partial};
 }
 
-std::vector<Figure> ReportFigures::runFigures(const RunResult& run) {
+// `ofARun` false: only the shape of a run's figures, their names, without
+// the laws' cost.
+std::vector<Figure> ReportFigures::runFigures(const RunResult& run, bool ofARun) {
     // The seed as a string: a JSON number is a double to most readers, exact
     // only up to 2^53.
     const std::string seed = std::to_string(run.seed);
@@ -130,7 +132,7 @@ std::vector<Figure> ReportFigures::runFigures(const RunResult& run) {
     for (const Counter& counter : kCounters) {
         figures.push_back(count(counter.key, counter.caption, run.*counter.value));
     }
-    const ExpectedFigures expected = expectations_.of(run);
+    const ExpectedFigures expected = ofARun ? expectations_.of(run) : ExpectedFigures{};
     figures.push_back(expectedBlock(run.games, expected.outlook, true));
     figures.push_back(stretchesList(expected.stretches));
     figures.push_back({"partial", run.partial, "", "", {}});

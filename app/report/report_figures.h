@@ -25,7 +25,7 @@ public:
     ReportEnd end();
 
 private:
-    std::vector<Figure> runFigures(const RunResult& run);
+    std::vector<Figure> runFigures(const RunResult& run, bool ofARun);
     Figure expectedBlock(std::int64_t games, const RunOutlook& outlook, bool ofOneRun);
     Figure stretchesList(const std::vector<StretchSummary>& stretches);
     Figure spreadBlock();

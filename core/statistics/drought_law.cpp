@@ -1,5 +1,7 @@
 #include "core/statistics/drought_law.h"
 
+#include "core/statistics/miss_run_chain.h"
+
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -8,70 +10,53 @@ namespace karamerio {
 
 namespace {
 
-// The chance that no `run` misses in a row have come, game by game: the
-// distribution of the current run of misses (0 .. run-1) among the games
-// that have not had one, in a ring so that a game moves no entries. The
-// entries are kept divided by a common scale, which a miss multiplies by its
-// probability.
-class MissRunChain {
-public:
-    explicit MissRunChain(std::int64_t run)
-        : size_(static_cast<std::size_t>(run)), values_(size_, 0.0) {
-        values_[0] = 1;
+// `games` games of a stretch at `p` through the walk: the first of them
+// passed over while unordered games are, the last game never played.
+void walkThrough(DroughtChainCache::Walk& walk, std::int64_t games, double p) {
+    std::int64_t m = std::max<std::int64_t>(0, games);
+    const std::int64_t skipped = std::min(m, walk.skip);
+    walk.skip -= skipped;
+    m = std::min(m - skipped, walk.left);
+    if (m > 0) {
+        walk.chain.play(m, std::clamp(p, 0.0, 1.0));
+        walk.left -= m;
     }
-
-    // `games` games at jackpot probability p.
-    void play(std::int64_t games, double p) {
-        const double settled = std::ceil(36 / std::max(p, 1e-300)) + 2.0 * static_cast<double>(size_);
-        const std::int64_t exactGames =
-            std::min(games, static_cast<std::int64_t>(std::min(settled, 9e18)));
-        double lost = 0;
-        for (std::int64_t g = 0; g < exactGames && logAlive_ > -INFINITY; ++g) {
-            lost = step(p);
-        }
-        if (games > exactGames && logAlive_ > -INFINITY) {
-            // Settled: every further game loses the same share.
-            logAlive_ += static_cast<double>(games - exactGames) * std::log1p(-lost);
-        }
-    }
-
-    double logAlive() const { return logAlive_; }
-
-private:
-    // One game; returns the share of the games alive before it that it ended.
-    double step(double p) {
-        const double miss = 1 - p;
-        const std::size_t last = (zero_ + size_ - 1) % size_; // misses: run - 1
-        const double lost = miss * values_[last] * scale_;
-        if (lost >= 1) {
-            logAlive_ = -INFINITY;
-            return 1;
-        }
-        logAlive_ += std::log1p(-lost);
-        // The slot of run - 1 misses becomes that of none: a jackpot from
-        // any run; the others move up one miss.
-        scale_ *= miss / (1 - lost);
-        zero_ = last;
-        if (scale_ < 1e-250 || scale_ > 1e250) {
-            for (double& v : values_) {
-                v *= scale_;
-            }
-            scale_ = 1;
-        }
-        values_[zero_] = p / (1 - lost) / scale_;
-        return lost;
-    }
-
-    std::size_t size_;
-    std::vector<double> values_;
-    std::size_t zero_ = 0;
-    double scale_ = 1;
-    double logAlive_ = 0;
-};
+}
 
 } // namespace
 
-DroughtLaw::DroughtLaw(const OddsHistory& odds) : odds_(odds) {
+bool DroughtChainCache::Key::operator==(const Key& other) const {
+    if (length != other.length || unordered != other.unordered ||
+        unorderedGames != other.unorderedGames || through.size() != other.through.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < through.size(); ++i) {
+        if (through[i].games != other.through[i].games ||
+            through[i].probability != other.through[i].probability) {
+            return false;
+        }
+    }
+    return true;
+}
+
+const DroughtChainCache::Walk* DroughtChainCache::find(const Key& key) const {
+    for (const auto& [kept, walk] : kept_) {
+        if (kept == key) {
+            return &walk;
+        }
+    }
+    return nullptr;
+}
+
+void DroughtChainCache::keep(Key key, const Walk& walk) {
+    if (kept_.size() == kKept) {
+        kept_.erase(kept_.begin());
+    }
+    kept_.emplace_back(std::move(key), walk);
+}
+
+DroughtLaw::DroughtLaw(const OddsHistory& odds, DroughtChainCache* cache)
+    : odds_(odds), cache_(cache) {
     for (const JackpotStretch& s : odds_.played) {
         games_ += std::max<std::int64_t>(0, s.games);
     }
@@ -88,23 +73,39 @@ double DroughtLaw::chanceWith(std::int64_t length, double unordered) const {
     if (length - 1 > left) {
         return 0;
     }
-    MissRunChain chain(length - 1);
-    std::int64_t skip = odds_.unorderedGames;
-    if (skip > 0) {
-        const std::int64_t m = std::min(skip, left);
-        chain.play(m, unordered);
-        left -= m;
+    // Through every stretch but the last (kept for the next law, where a
+    // cache is given), then the last.
+    const std::vector<JackpotStretch>& played = odds_.played;
+    const std::size_t last = played.empty() ? 0 : played.size() - 1;
+    DroughtChainCache::Key key;
+    if (cache_ != nullptr) {
+        key = {length, unordered, odds_.unorderedGames, {played.begin(), played.begin() + last}};
     }
-    for (const JackpotStretch& s : odds_.played) {
-        std::int64_t m = std::max<std::int64_t>(0, s.games);
-        const std::int64_t skipped = std::min(m, skip);
-        skip -= skipped;
-        m = std::min(m - skipped, left);
-        if (m > 0) {
-            chain.play(m, std::clamp(s.probability, 0.0, 1.0));
-            left -= m;
+    const DroughtChainCache::Walk* kept = cache_ != nullptr ? cache_->find(key) : nullptr;
+    DroughtChainCache::Walk walk{MissRunChain(kept != nullptr ? 1 : length - 1),
+                                 odds_.unorderedGames, left, left};
+    if (kept != nullptr) {
+        // Its games left were counted from an earlier end of the run.
+        walk = *kept;
+        walk.left = left - (kept->from - kept->left);
+        walk.from = left;
+    } else {
+        if (walk.skip > 0) {
+            const std::int64_t m = std::min(walk.skip, walk.left);
+            walk.chain.play(m, unordered);
+            walk.left -= m;
+        }
+        for (std::size_t i = 0; i < last; ++i) {
+            walkThrough(walk, played[i].games, played[i].probability);
+        }
+        if (cache_ != nullptr) {
+            cache_->keep(std::move(key), walk);
         }
     }
+    for (std::size_t i = last; i < played.size(); ++i) {
+        walkThrough(walk, played[i].games, played[i].probability);
+    }
+    const MissRunChain& chain = walk.chain;
     return std::clamp(-std::expm1(chain.logAlive()), 0.0, 1.0);
 }
 

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "core/statistics/expectations.h"
+#include "core/statistics/miss_run_chain.h"
 
 namespace karamerio {
 
@@ -25,9 +27,13 @@ namespace karamerio {
 // chance given is the middle of the two and `error` half their distance.
 // Where only the average odds of the oldest games are known (a file of an
 // earlier version), they stand at their averages and nothing is exact.
+class DroughtChainCache;
+
 class DroughtLaw {
 public:
-    explicit DroughtLaw(const OddsHistory& odds);
+    // `cache`, where given, keeps the chain through every stretch but the
+    // last between laws of a run that goes on.
+    explicit DroughtLaw(const OddsHistory& odds, DroughtChainCache* cache = nullptr);
 
     struct Chance {
         double chance = 0;
@@ -51,10 +57,43 @@ private:
     double chanceWith(std::int64_t length, double unordered) const;
 
     OddsHistory odds_;
+    DroughtChainCache* cache_;
     std::int64_t games_ = 0;
     double lowest_ = 0;
     double highest_ = 0;
     mutable std::map<std::int64_t, Chance> known_;
+};
+
+} // namespace karamerio
+
+namespace karamerio {
+
+// Between the refreshes of a window over a run that goes on, the chain of
+// the drought chance through every stretch but the last, for the few
+// lengths asked lately: while those stretches stay as they were, the next
+// chance plays only the last stretch's games.
+class DroughtChainCache {
+public:
+    struct Walk {
+        MissRunChain chain;
+        std::int64_t skip = 0; // unordered games still to pass over
+        std::int64_t left = 0; // games still to play
+        std::int64_t from = 0; // the games it had to play at its start
+    };
+    struct Key {
+        std::int64_t length = 0;
+        double unordered = 0;
+        std::int64_t unorderedGames = 0;
+        std::vector<JackpotStretch> through; // the stretches played
+        bool operator==(const Key& other) const;
+    };
+    // The walk kept for `key`, or none.
+    const Walk* find(const Key& key) const;
+    void keep(Key key, const Walk& walk);
+
+private:
+    static constexpr std::size_t kKept = 4;
+    std::vector<std::pair<Key, Walk>> kept_; // the latest last
 };
 
 } // namespace karamerio

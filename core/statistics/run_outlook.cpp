@@ -4,7 +4,8 @@
 
 namespace karamerio {
 
-RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droughtPoints) {
+RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droughtPoints,
+                      DroughtChainCache* cache) {
     RunOutlook o;
     const JackpotLaw law = jackpotLawOf(odds);
     o.balance = outlookOf(law, facts.ballsBooked);
@@ -12,7 +13,7 @@ RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droug
     o.balanceMiddle = balanceWith(law.quantile(kPointMiddle), facts.ballsBooked);
     o.balanceHigh = balanceWith(law.quantile(kPointHigh), facts.ballsBooked);
     o.atLeastTheseJackpots = law.atLeast(facts.jackpots);
-    const DroughtLaw droughts(odds);
+    const DroughtLaw droughts(odds, cache);
     o.longestDrought = droughts.atLeast(facts.longestDrought);
     if (droughtPoints) {
         o.longestLow = droughts.quantile(kPointLow);
@@ -23,8 +24,9 @@ RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droug
     return o;
 }
 
-RunOutlook runOutlook(const ExpectationLedger& ledger, const RunFacts& facts, bool droughtPoints) {
-    return runOutlook(ledger.oddsUpTo(ledger.games()), facts, droughtPoints);
+RunOutlook runOutlook(const ExpectationLedger& ledger, const RunFacts& facts, bool droughtPoints,
+                      DroughtChainCache* cache) {
+    return runOutlook(ledger.oddsUpTo(ledger.games()), facts, droughtPoints, cache);
 }
 
 } // namespace karamerio

@@ -43,7 +43,11 @@ struct RunFacts {
 
 // `droughtPoints`: whether to find the longest drought's points, a few dozen
 // passes of its chain.
-RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droughtPoints);
-RunOutlook runOutlook(const ExpectationLedger& ledger, const RunFacts& facts, bool droughtPoints);
+// `cache`, where given, keeps the drought chance's chain between the
+// outlooks of a run that goes on.
+RunOutlook runOutlook(const OddsHistory& odds, const RunFacts& facts, bool droughtPoints,
+                      DroughtChainCache* cache = nullptr);
+RunOutlook runOutlook(const ExpectationLedger& ledger, const RunFacts& facts, bool droughtPoints,
+                      DroughtChainCache* cache = nullptr);
 
 } // namespace karamerio

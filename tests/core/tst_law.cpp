@@ -136,6 +136,7 @@ private Q_SLOTS:
     void longestDroughtPoints_data();
     void longestDroughtPoints();
     void jackpotCountAfterMergedStretches();
+    void keptChainChangesNoChance();
     void mixedShareWeighsTheStretches();
     void bandFollowsTheRun();
     void meanFramesOfAGame_data();
@@ -419,6 +420,38 @@ void TestLaw::jackpotCountAfterMergedStretches() {
         QVERIFY2(std::abs(c.chance - naiveDroughtChance(played, length)) <= c.error + 1e-12,
                  qPrintable(QString::number(length)));
     }
+}
+
+// A window's refreshes keep the drought chance's chain through the finished
+// stretches: after more games of the last stretch, a new stretch, a merge or
+// a new length, the chance is the one a fresh law gives.
+void TestLaw::keptChainChangesNoChance() {
+    ExpectationLedger ledger;
+    DroughtChainCache cache;
+    const auto same = [&](std::int64_t length) {
+        const OddsHistory odds = ledger.oddsUpTo(ledger.games());
+        const DroughtLaw::Chance kept = DroughtLaw(odds, &cache).atLeast(length);
+        const DroughtLaw::Chance fresh = DroughtLaw(odds).atLeast(length);
+        QCOMPARE(kept.chance, fresh.chance);
+        QCOMPARE(kept.error, fresh.error);
+    };
+    int stretch = 0;
+    const auto play = [&](int games) {
+        for (int g = 0; g < games; ++g) {
+            ledger.add(settingsOf(stretch % 3 == 0 ? 20 : stretch % 3 == 1 ? 240 : 500, 18), false);
+        }
+    };
+    for (; stretch < 700 && !QTest::currentTestFailed(); ++stretch) {
+        play(37);
+        same(90);  // the first time for this stretch: a new walk
+        play(5);
+        same(90);  // the kept walk, the last stretch longer
+        if (stretch % 97 == 0) {
+            same(400); // another length beside it
+            same(90);
+        }
+    }
+    QVERIFY(ledger.stretchCount() < 700); // merges came and went
 }
 
 void TestLaw::mixedShareWeighsTheStretches() {

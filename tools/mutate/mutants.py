@@ -333,11 +333,13 @@ MUTANTS = [
            "            partial = true;\n            break;", "            break;", OFFSCREEN),
 
     # ---- core/statistics: the law of a run across its stretches of settings
-    Mutant("drought-chain-resets-at-a-stretch", "core/statistics/drought_law.cpp",
-           "    void play(std::int64_t games, double p) {\n",
-           "    void play(std::int64_t games, double p) {\n"
+    Mutant("drought-chain-resets-at-a-stretch", "core/statistics/miss_run_chain.cpp",
+           "void MissRunChain::play(std::int64_t games, double p) {\n",
+           "void MissRunChain::play(std::int64_t games, double p) {\n"
            "        values_.assign(size_, 0.0);\n        zero_ = 0;\n        scale_ = 1;\n"
            "        values_[0] = 1 / scale_;\n", LAW),
+    Mutant("kept-drought-chain-from-its-old-end", "core/statistics/drought_law.cpp",
+           "walk.left = left - (kept->from - kept->left);", "walk.left = kept->left;", LAW),
     Mutant("merge-counts-first-odds", "core/statistics/expectations.cpp",
            "mergedByDenominator_[stretches_[i].settings.jackpotDenominator] +=",
            "mergedByDenominator_[stretches_[i - i % 2].settings.jackpotDenominator] +=", LAW),

@@ -8,6 +8,7 @@
 #include <QTimer>
 
 #include "core/saving/record_csv.h"
+#include "core/statistics/drought_law.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
@@ -29,7 +30,8 @@ const QString kResume = QStringLiteral("再開");
 
 DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& settings,
                        QWidget* parent)
-    : QMainWindow(parent), statistics_(statistics), settings_(settings) {
+    : QMainWindow(parent), statistics_(statistics), settings_(settings),
+      droughtCache_(std::make_unique<DroughtChainCache>()) {
     setObjectName(QStringLiteral("DataWindow"));
     setWindowTitle(QStringLiteral("カラメリオのデータ"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
@@ -120,7 +122,8 @@ QStringList DataWindow::statisticsTexts() const {
 
 void DataWindow::refresh() {
     const QVector<StatisticsRow> rows =
-        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_);
+        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_,
+                       droughtCache_.get());
     for (int i = 0; i < values_.size() && i < rows.size(); ++i) {
         const StatisticsRow& row = rows[i];
         if (values_[i]->text() != row.value || labels_[i]->text() != row.label) {

@@ -77,7 +77,7 @@ std::int64_t longestDrought(const RunStatistics& statistics) {
 
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double perHour,
-                                      bool paused) {
+                                      bool paused, DroughtChainCache* cache) {
     const std::int64_t games = statistics.games();
     const ExpectationLedger& ledger = statistics.expectations();
     const ExpectedTotals expected = ledger.totals();
@@ -93,7 +93,7 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
 
     const std::int64_t longest = longestDrought(statistics);
     const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
-    const RunOutlook run = runOutlook(ledger, {statistics.jackpots(), longest, booked}, false);
+    const RunOutlook run = runOutlook(ledger, {statistics.jackpots(), longest, booked}, false, cache);
     const BalanceOutlook& outlook = run.balance;
     const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
     const QString droughtApproximate =

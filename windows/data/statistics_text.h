@@ -9,6 +9,7 @@
 
 namespace karamerio {
 
+class DroughtChainCache;
 class RunStatistics;
 
 // One line of the statistics: a label and its value, shown in two columns
@@ -29,10 +30,11 @@ struct StatisticsRow {
 // many games and of doing at least this well; the longest drought and the
 // chance of one at least that long in as many games; the stretches of
 // settings played, each in the detail; and the pace.
-// `gamesPerHour` is the machine's pace; `paused` says it stands still.
+// `gamesPerHour` is the machine's pace; `paused` says it stands still;
+// `cache`, where given, keeps the drought chance's chain between refreshes.
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double gamesPerHour,
-                                      bool paused);
+                                      bool paused, DroughtChainCache* cache = nullptr);
 
 // The run's longest drought, the one still open counted: what the
 // statistics and the drought chart's summary both name.
