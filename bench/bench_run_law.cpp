@@ -10,8 +10,10 @@
 //      (json, through the report's writer); beside them the figures the
 //      program gave before (the law of the stretches at their own odds, the
 //      drought chance stretch by stretch, the report at the settings in
-//      force) and a refresh after 1,000 games at one setting. Each the median
-//      and the worst of 20 (of 5 for the expected block and the report).
+//      force) and a refresh after 1,000 games at one setting; the statistics
+//      also with the chain kept between refreshes, as the window keeps it.
+//      Each the median and the worst of 20 (of 5 for the expected block and
+//      the report).
 //   2. Where the jackpot count's law stops being exact: for 2 to 481
 //      distinct odds spread over 1/20 .. 1/500 with the games split evenly,
 //      the most games (to 1 %) whose convolution stays within its budget.
@@ -119,6 +121,8 @@ void compareLaws(std::int64_t games) {
                 static_cast<double>(games), ledger.stretchCount());
     RunOutlook window;
     const Cost figures = timed([&] { window = runOutlook(ledger, facts, false); });
+    DroughtChainCache cache;
+    const Cost keptFigures = timed([&] { window = runOutlook(ledger, facts, false, &cache); });
     RunOutlook report;
     const Cost expected = timed([&] { report = runOutlook(ledger, facts, true); }, 5);
     const std::vector<JackpotStretch> old = stretchesOf(ledger);
@@ -161,17 +165,18 @@ void compareLaws(std::int64_t games) {
         reference.repaint();
     });
 
-    print("statistics' law (today)", figures);
+    print("statistics' law (today, from nothing)", figures);
+    print("statistics' law (today, the chain kept as a refresh keeps it)", keptFigures);
     print("statistics' law (before: stretch by stretch)", oldFigures);
     print("window refresh, figures and charts (today)", refresh);
     print("window refresh after 1,000 games at one setting", smallRefresh);
     print("expected block's law with the longest drought's points", expected);
     print("expected block before (the settings in force)", oldExpected);
     print("whole json report through the writer", block);
-    std::printf("  ratios: statistics' law %.1f x before; refresh %.1f x the short run's; "
-                "expected block %.0f x before\n",
-                figures.median / oldFigures.median, refresh.median / smallRefresh.median,
-                expected.median / oldExpected.median);
+    std::printf("  ratios: statistics' law %.1f x before (%.1f x with the chain kept); refresh "
+                "%.1f x the short run's; expected block %.0f x before\n",
+                figures.median / oldFigures.median, keptFigures.median / oldFigures.median,
+                refresh.median / smallRefresh.median, expected.median / oldExpected.median);
     std::printf("  exact: %s (balance %s, longest drought %s); report %zu bytes, "
                 "longest drought %lld; %s\n",
                 window.exact ? "yes" : "no", window.balance.exact ? "yes" : "no",
