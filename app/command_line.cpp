@@ -2,7 +2,9 @@
 
 #include <array>
 #include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "app/option_table.h"
 #include "app/report/text_layout.h"
@@ -74,20 +76,43 @@ const ToolkitOption* toolkitOption(const QString& argument, bool& joined) {
     return nullptr;
 }
 
-// The table's option an argument names: "--name", "--name=value" or "-x".
-const OptionEntry* ownOption(const QString& argument, std::optional<QString>& joinedValue) {
+// The long options whose names start with `name`: the one named exactly,
+// else every one it abbreviates.
+std::vector<const OptionEntry*> longOptionsNamed(const QString& name) {
+    std::vector<const OptionEntry*> found;
+    for (const OptionEntry& entry : kOptions) {
+        if (name == QLatin1String(entry.name)) {
+            return {&entry};
+        }
+        if (!name.isEmpty() && QLatin1String(entry.name).startsWith(name)) {
+            found.push_back(&entry);
+        }
+    }
+    return found;
+}
+
+// The table's option an argument names: "--name", "--name=value", an
+// unambiguous abbreviation of either, or "-x". An abbreviation that fits
+// several options is an error naming them all.
+const OptionEntry* ownOption(const QString& argument, std::optional<QString>& joinedValue,
+                             std::string& error) {
     if (argument.startsWith(QLatin1String("--"))) {
         const qsizetype equals = argument.indexOf(QLatin1Char('='));
         const QString name = argument.mid(2, equals < 0 ? -1 : equals - 2);
         if (equals >= 0) {
             joinedValue = argument.mid(equals + 1);
         }
-        for (const OptionEntry& entry : kOptions) {
-            if (name == QLatin1String(entry.name)) {
-                return &entry;
+        const std::vector<const OptionEntry*> found = longOptionsNamed(name);
+        if (found.size() > 1) {
+            error = "option " + quotedArgument(argument.left(equals < 0 ? -1 : equals)) +
+                    " is ambiguous; possibilities:";
+            for (const OptionEntry* entry : found) {
+                error += " '" + dashed(*entry) + "'";
             }
         }
-    } else if (argument.size() == 2 && argument[0] == QLatin1Char('-')) {
+        return found.size() == 1 ? found.front() : nullptr;
+    }
+    if (argument.size() == 2 && argument[0] == QLatin1Char('-')) {
         for (const OptionEntry& entry : kOptions) {
             for (const char* c = entry.shortNames; *c != 0; ++c) {
                 if (argument[1] == QLatin1Char(*c)) {
@@ -121,6 +146,13 @@ GivenOptions readOptions(const QStringList& arguments, CommandLine& line, std::s
             }
             return arguments[++i];
         };
+        if (argument == QLatin1String("--")) {
+            // The end of the options: the program takes no other arguments.
+            if (i + 1 < arguments.size()) {
+                error = "unexpected argument " + quotedArgument(arguments[i + 1]);
+            }
+            break;
+        }
         bool joined = false;
         if (const ToolkitOption* option = toolkitOption(argument, joined)) {
             if (given.firstToolkitOption.isEmpty()) {
@@ -133,7 +165,10 @@ GivenOptions readOptions(const QStringList& arguments, CommandLine& line, std::s
             continue;
         }
         std::optional<QString> value;
-        const OptionEntry* entry = ownOption(argument, value);
+        const OptionEntry* entry = ownOption(argument, value, error);
+        if (!error.empty()) {
+            break;
+        }
         if (entry == nullptr) {
             error =
                 argument.startsWith(QLatin1Char('-')) && argument.size() > 1
@@ -167,11 +202,32 @@ std::optional<std::uint64_t> wholeNumber(const OptionEntry& option, const QStrin
     const auto [end, status] = std::from_chars(bytes.data(), bytes.data() + bytes.size(), value);
     if (status != std::errc() || end != bytes.data() + bytes.size() || bytes.isEmpty() ||
         value < option.minimum || value > option.maximum) {
+        const std::string other =
+            option.otherValue == nullptr ? "" : std::string(" or ") + option.otherValue;
         error = dashed(option) + " takes a whole number from " + std::to_string(option.minimum) +
-                " to " + std::to_string(option.maximum) + ", not " + quotedArgument(text);
+                " to " + std::to_string(option.maximum) + other + ", not " + quotedArgument(text);
         return std::nullopt;
     }
     return value;
+}
+
+// --efficiency: a slider's whole number, or the one other value the
+// settings dialog holds.
+std::optional<float> efficiencyValue(const GivenOptions& given, std::string& error) {
+    const OptionEntry& option = kOptions[EfficiencyOption];
+    const auto& value = given.values[EfficiencyOption];
+    if (!error.empty() || !value) {
+        return std::nullopt;
+    }
+    if (*value == QLatin1String(option.otherValue)) {
+        // from_chars: the same in every locale.
+        const std::string_view other(option.otherValue);
+        float held = 0.0f;
+        std::from_chars(other.data(), other.data() + other.size(), held);
+        return held;
+    }
+    const auto number = wholeNumber(option, *value, error);
+    return number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
 }
 
 // The options' values, each checked against its range.
@@ -191,7 +247,7 @@ void readValues(const GivenOptions& given, CommandLine& line, std::string& error
     line.seed = number(SeedOption);
     line.jackpot = small(JackpotOption);
     line.reach = small(ReachOption);
-    line.efficiency = small(EfficiencyOption);
+    line.efficiency = efficiencyValue(given, error);
     line.speed = small(SpeedOption);
     if (const auto games = number(SimulateOption)) {
         line.mode = CommandLine::Mode::Simulate;
@@ -286,7 +342,9 @@ void applySettings(const CommandLine& line, MachineSettings& settings) {
     SliderValues values = sliderValuesFrom(settings);
     values.jackpotDenominator = line.jackpot.value_or(values.jackpotDenominator);
     values.reachDenominator = line.reach.value_or(values.reachDenominator);
-    values.spinEfficiency = line.efficiency.value_or(values.spinEfficiency);
+    if (line.efficiency) {
+        values.spinEfficiency = efficiencySliderValue(*line.efficiency);
+    }
     values.speedInterval = line.speed.value_or(values.speedInterval);
     storeSliderValues(stored, values);
     if (line.jackpot) {
@@ -296,7 +354,10 @@ void applySettings(const CommandLine& line, MachineSettings& settings) {
         settings.reachProbability = stored.reachProbability;
     }
     if (line.efficiency) {
-        settings.spinEfficiency = stored.spinEfficiency;
+        // A whole number as the slider stores it; 18.5 as the dialog holds it.
+        settings.spinEfficiency = std::floor(*line.efficiency) == *line.efficiency
+                                      ? stored.spinEfficiency
+                                      : *line.efficiency;
     }
     if (line.speed) {
         settings.speedInterval = stored.speedInterval;

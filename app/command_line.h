@@ -18,7 +18,7 @@ struct CommandLine {
     std::optional<std::uint64_t> seed;
     std::optional<int> jackpot;
     std::optional<int> reach;
-    std::optional<int> efficiency;
+    std::optional<float> efficiency; // a slider's whole number, or the held 18.5
     std::optional<int> speed;
     std::int64_t games = 0;
     int runs = 1;

@@ -1,5 +1,6 @@
 #include <QApplication>
 
+#include <clocale>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -64,6 +65,10 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     QApplication app(argc, argv);
     qInstallMessageHandler(previous);
     check.reset(); // the application object has its own connection now
+    // The application object took the environment's locale; the program's
+    // messages are English, so what the system says in them (strerror,
+    // through Qt's file errors) is too.
+    std::setlocale(LC_MESSAGES, "C");
     if (const std::string problem = karamerio::screenProblem(); !problem.empty()) {
         std::fprintf(stderr, "karamerio: cannot open the window: %s\n", problem.c_str());
         return 1;
@@ -118,10 +123,10 @@ int main(int argc, char* argv[]) {
     const karamerio::CommandLine& line = parsed.line;
     switch (line.mode) {
     case karamerio::CommandLine::Mode::Help:
-        std::cout << karamerio::helpText();
+        std::cout << karamerio::helpText({KARAMERIO_BUG_REPORT, KARAMERIO_HOMEPAGE});
         return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Version:
-        std::cout << "karamerio " << KARAMERIO_VERSION << '\n';
+        std::cout << karamerio::versionText(KARAMERIO_VERSION, KARAMERIO_COPYRIGHT);
         return karamerio::outputWritten() ? 0 : 1;
     case karamerio::CommandLine::Mode::Simulate:
         return karamerio::runSimulation(line);

@@ -79,12 +79,53 @@ void writeOptions(std::ostream& out) {
         out << '\n' << roff(option.manual);
         if (option.maximum != 0) {
             out << " " << roff(option.valueName) << " is a whole number from " << option.minimum
-                << " to " << option.maximum << ".";
+                << " to " << option.maximum;
+            if (option.otherValue != nullptr) {
+                out << ", or " << option.otherValue;
+            }
+            out << ".";
         }
         out << '\n';
     }
     out << ".PP\n" << roff(kToolkitOptionsNote) << '\n';
 }
+
+// What the window's fourth menu command shows, and how a run is kept and
+// gone on with: what a user meets without an option for it.
+constexpr const char* kDataWindowAndKeeping =
+    ".SH THE DATA WINDOW\n"
+    "The menu command \\fBﾃﾞｰﾀ\\fR opens a window beside the machine that follows the run "
+    "since start\\-up or the last reset; the machine plays on while it is open. Every figure "
+    "in it explains itself in Japanese when the pointer rests on it, and after Shift+F1 and a "
+    "click.\n"
+    ".TP\n.B スランプグラフ\n"
+    "The balance in yen (2.5 a ball) over the games played, each jackpot a red dot; the "
+    "dashed line is the balance the settings in force lead one to expect, and the band the "
+    "range that holds it with a chance of 95\\ %, both computed from the exact law of the "
+    "number of jackpots (binomial at 1/D a game for each stretch of settings; figures marked "
+    "（近似） come from an approximation within one jackpot of it).\n"
+    ".TP\n.B はまりの分布\n"
+    "How many droughts (the games from one jackpot to the next) of each length the run had, "
+    "one bar a range of lengths: one game each up to 5, then ranges that double in width every "
+    "four bars, on a scale marked at 1, 10, 100 and so on; the line is what the jackpot "
+    "setting leads one to expect, the vertical line the drought still open.\n"
+    ".TP\n.B Statistics\n"
+    "Games, jackpots with the observed and the set odds and a 95\\ % interval of the true odds "
+    "(Wilson's), reaches, the payout rate, the balance with its expectation and 95\\ % range, "
+    "the chance of being ahead and of doing at least this well after as many games, the "
+    "longest and the open drought and the chance of one at least that long, and the games an "
+    "hour at the current speed.\n"
+    ".PP\n"
+    "Its buttons pause and resume the machine, start a fresh run, save the graph as a PNG "
+    "picture, keep the run in a run file (記録を保存…) and write the balance as CSV.\n"
+    ".SH KEEPING A RUN\n"
+    "Nothing is kept unless asked for. A run is kept in a run file (see FILES) by the data "
+    "window's 記録を保存…, by \\fB\\%\\-\\-record\\fR \\fIFILE\\fR while the window "
+    "plays, or by \\fB\\%\\-\\-simulate\\fR with \\fB\\%\\-\\-save\\fR \\fIFILE\\fR; "
+    "\\fB\\%\\-\\-resume\\fR \\fIFILE\\fR goes on with it, in the window on the frame it "
+    "stood on or with \\fB\\%\\-\\-simulate\\fR, game for game as if it had never stopped. "
+    "For example, \\fBkaramerio \\%\\-\\-resume day.run \\%\\-\\-record day.run\\fR goes "
+    "on with yesterday's run and keeps it in the same file.\n";
 
 constexpr const char* kOutputAndStatus =
     ".SH OUTPUT\n"
@@ -200,7 +241,7 @@ std::string manualPage(const std::string& version, const std::string& date) {
     writeSynopsis(out);
     out << kDescription;
     writeOptions(out);
-    out << kOutputAndStatus << kEnvironmentAndExamples << kFiles;
+    out << kDataWindowAndKeeping << kOutputAndStatus << kEnvironmentAndExamples << kFiles;
     return out.str();
 }
 

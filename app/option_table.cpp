@@ -23,12 +23,15 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
      "Starts the machine with a reach probability of 1 in M instead of 1 in 5, as the slider "
      "\"リーチ発生確率\" would set it."},
     {"efficiency", "", "E", 1, 100, false, "balls one game costs (default 18.5)",
-     "Starts the machine with E balls a game (a whole number, as the slider \"回転効率\" gives) "
-     "instead of the default 18.5."},
+     "Starts the machine with E balls a game instead of the default 18.5: a whole number, as "
+     "the slider \"回転効率\" gives, or 18.5 itself, which the settings dialog holds until it "
+     "is first confirmed.",
+     "18.5"},
     {"speed", "", "S", 1, 200, false, "milliseconds between frames (default 1)",
      "Plays a frame every S milliseconds, as confirming the settings dialog with the slider "
-     "\"コンピュータ速度\" at S does. Without it the window starts at 1 ms a frame. It has no "
-     "effect on --simulate."},
+     "\"コンピュータ速度\" at S does. Without it the window starts at 1 ms a frame. With "
+     "--simulate it changes nothing in the report; --save keeps it for the window that resumes "
+     "the run."},
     {"simulate", "", "GAMES", 1, kMaxGames, false, "play GAMES games without a window and report",
      "Plays GAMES games without a window, through the same lottery, draws and booking as the "
      "window, and writes the counters the window would show once those games have been played. "
@@ -96,7 +99,8 @@ const std::array<const char*, 4> kUsageLines = {{
     "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S] "
     "[--resume FILE] [--record FILE]",
     "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E] "
-    "[--runs R] [--jobs J] [--format text|json|csv] [--history] [--resume FILE] [--save FILE]",
+    "[--speed S] [--runs R] [--jobs J] [--format text|json|csv] [--history] [--resume FILE] "
+    "[--save FILE]",
     "karamerio --help",
     "karamerio --version",
 }};
@@ -105,7 +109,8 @@ std::string rangeText(const OptionEntry& option) {
     if (option.maximum == kMaxSeed) {
         return std::to_string(option.minimum) + "..2^64-1";
     }
-    return std::to_string(option.minimum) + ".." + std::to_string(option.maximum);
+    const std::string range = std::to_string(option.minimum) + ".." + std::to_string(option.maximum);
+    return option.otherValue == nullptr ? range : range + " or " + option.otherValue;
 }
 
 namespace {
@@ -161,7 +166,7 @@ std::string filled(const std::string& first, std::size_t indent, const std::stri
 
 } // namespace
 
-std::string helpText() {
+std::string helpText(const ProjectAddresses& addresses) {
     std::ostringstream out;
     for (std::size_t i = 0; i < kUsageLines.size(); ++i) {
         const std::string lead = i == 0 ? "Usage: " : "       ";
@@ -188,7 +193,23 @@ std::string helpText() {
     out << '\n'
         << filled("", 0, kToolkitOptionsNote)
         << "See karamerio(6) for the report's fields and the exit statuses.\n";
+    if (!addresses.bugReport.empty() || !addresses.homePage.empty()) {
+        out << '\n';
+    }
+    if (!addresses.bugReport.empty()) {
+        out << "Report bugs to: " << addresses.bugReport << '\n';
+    }
+    if (!addresses.homePage.empty()) {
+        out << "karamerio home page: <" << addresses.homePage << ">\n";
+    }
     return out.str();
+}
+
+std::string versionText(const std::string& version, const std::string& copyright) {
+    return "karamerio " + version + '\n' + copyright +
+           "\nLicense MIT: <https://opensource.org/licenses/MIT>\n"
+           "This is free software: you are free to change and redistribute it.\n"
+           "There is NO WARRANTY, to the extent permitted by law.\n";
 }
 
 } // namespace karamerio

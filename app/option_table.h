@@ -18,6 +18,9 @@ struct OptionEntry {
     bool simulationOnly;    // meaningful with --simulate only
     const char* summary;    // one line of --help
     const char* manual;     // the manual page's paragraph (plain text)
+    // One value it takes beside its whole numbers, as written ("18.5"), or
+    // nullptr: a held setting no slider position gives.
+    const char* otherValue = nullptr;
 };
 
 enum OptionId : int {
@@ -59,10 +62,21 @@ extern const char* const kToolkitOptionsNote;
 extern const std::array<const char*, 4> kUsageLines;
 
 // The range of an option's value as messages and the help write it:
-// "20..500".
+// "20..500", "1..100 or 18.5".
 std::string rangeText(const OptionEntry& option);
 
-// What --help prints: every line within 80 columns.
-std::string helpText();
+// Where the project takes bug reports and where its home page is, as the
+// build is configured; empty when not known.
+struct ProjectAddresses {
+    std::string bugReport;
+    std::string homePage;
+};
+
+// What --help prints: every line within 80 columns, ending with the lines
+// that say where to report bugs and where the home page is, when known.
+std::string helpText(const ProjectAddresses& addresses = {});
+
+// What --version prints: the version, the copyright line and the licence.
+std::string versionText(const std::string& version, const std::string& copyright);
 
 } // namespace karamerio

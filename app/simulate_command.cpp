@@ -3,11 +3,10 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <csignal>
 #include <cstdio>
+#include <future>
 #include <iostream>
-#include <mutex>
 #include <thread>
 
 #include <sched.h>
@@ -15,6 +14,7 @@
 
 #include "app/simulation_report.h"
 #include "app/standard_output.h"
+#include "app/termination.h"
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
@@ -24,7 +24,9 @@ namespace karamerio {
 
 namespace {
 
-// Set from the signal handler; a lock-free atomic is safe to store there.
+// ---- The stop signals: caught while the runs are played, raised again at
+// the end. Set from the signal handler; a lock-free atomic is safe to store
+// there.
 std::atomic<bool> stopRequested{false};
 std::atomic<int> stopSignal{0};
 static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
@@ -35,19 +37,31 @@ void onStopSignal(int signal) {
 }
 
 void catchStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
-        ::sigaction(signal, &action, nullptr);
-    }
+    catchTerminationSignals(onStopSignal);
 }
 
-// One line, rewritten in place: how far, and how fast since the start.
+// The end of a simulation: the signal that stopped it raised again once the
+// report is out, so that a shell sees what stopped the program.
+int endingStatus(bool partial) {
+    const bool written = outputWritten(); // flushes the report first
+    if (partial || stopRequested.load()) {
+        const int signal = stopSignal.load();
+        std::signal(signal, SIG_DFL);
+        std::raise(signal);
+        return 128 + signal;
+    }
+    return written ? 0 : 1;
+}
+
+// The progress line on standard error when that is a terminal (elsewhere
+// nothing): one line rewritten in place, how far and how fast since the
+// start, cleared before the report's lines so that they never mix.
 class ProgressLine {
 public:
-    void operator()(std::int64_t done, std::int64_t total) const {
+    void show(std::int64_t done, std::int64_t total) {
+        if (!terminal_) {
+            return;
+        }
         const double percent = total > 0 ? 100.0 * static_cast<double>(done) / total : 100.0;
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
@@ -55,10 +69,20 @@ public:
                      static_cast<long long>(done), static_cast<long long>(total),
                      seconds > 0 ? static_cast<double>(done) / seconds / 1e6 : 0.0);
         std::fflush(stderr);
+        shown_ = true;
+    }
+    void clear() {
+        if (shown_) {
+            shown_ = false;
+            std::fputs("\r\033[K", stderr);
+            std::fflush(stderr);
+        }
     }
 
 private:
-    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    const bool terminal_ = ::isatty(STDERR_FILENO) == 1;
+    const std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+    bool shown_ = false;
 };
 
 // The processors this process may run on (taskset, cgroups' cpusets): as
@@ -76,28 +100,16 @@ void fileProblem(const QString& path, const std::string& problem) {
     std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
 }
 
-// The end of a simulation: the signal that stopped it raised again once the
-// report is out, so that a shell sees what stopped the program.
-int endingStatus(bool partial) {
-    const bool written = outputWritten(); // flushes the report first
-    if (partial || stopRequested.load()) {
-        const int signal = stopSignal.load();
-        std::signal(signal, SIG_DFL);
-        std::raise(signal);
-        return 128 + signal;
-    }
-    return written ? 0 : 1;
-}
-
-// One run kept whole: started here or gone on with from --resume, and kept
-// with --save. The report covers the run since it started.
-int runKeptSimulation(const CommandLine& line) {
+// The run to go on with: read from --resume, its settings changed by the
+// line as a confirmed dialog changes them, or started here. None when the
+// file cannot be read, which is said.
+std::unique_ptr<SavedRun> runToPlay(const CommandLine& line) {
     auto run = std::make_unique<SavedRun>();
     if (!line.resumeFile.isEmpty()) {
         RunFileRead read = readRunFile(line.resumeFile);
         if (!read.ok()) {
             fileProblem(line.resumeFile, read.problem());
-            return 1;
+            return nullptr;
         }
         run = std::move(read.run);
         // A new stretch of settings from here, as a confirmed dialog starts one.
@@ -111,63 +123,50 @@ int runKeptSimulation(const CommandLine& line) {
     if (line.speed) {
         run->frameInterval = run->settings.speedInterval;
     }
-    const std::int64_t gamesBefore = run->state.totalGames;
+    return run;
+}
 
-    catchStopSignals();
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+// Keeps the run where --save says; false once the problem is said.
+bool keepRun(const CommandLine& line, const SavedRun& run) {
+    if (line.saveFile.isEmpty()) {
+        return true;
+    }
+    const RunFileWrite written = writeRunFile(line.saveFile, run);
+    if (!written.ok()) {
+        fileProblem(line.saveFile, written.problem);
+        return false;
+    }
+    return true;
+}
+
+// One run kept whole: started here or gone on with from --resume, and kept
+// with --save. The report covers the run since it started.
+int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) {
+    const std::int64_t gamesBefore = run.state.totalGames;
     std::atomic<std::int64_t> done{0};
-    std::mutex mutex;
-    std::condition_variable ended;
-    bool finished = false;
-    RunResult result;
-    std::thread player([&] {
-        RunResult played = continueRun(*run, line.games, line.history, &stopRequested, &done);
-        const std::lock_guard lock(mutex);
-        result = std::move(played);
-        finished = true;
-        ended.notify_all();
+    std::future<RunResult> playing = std::async(std::launch::async, [&] {
+        return continueRun(run, line.games, line.history, &stopRequested, &done);
     });
-    bool progressShown = false;
-    {
-        const ProgressLine progress;
-        std::unique_lock lock(mutex);
-        while (!ended.wait_for(lock, std::chrono::milliseconds(100), [&] { return finished; })) {
-            if (terminal) {
-                progress(done.load(), line.games);
-                progressShown = true;
-            }
-        }
+    while (playing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
+        progress.show(done.load(), line.games);
     }
-    player.join();
-    if (progressShown) {
-        std::fputs("\r\033[K", stderr);
-        std::fflush(stderr);
-    }
-
-    if (!line.saveFile.isEmpty()) {
-        const RunFileWrite written = writeRunFile(line.saveFile, *run);
-        if (!written.ok()) {
-            fileProblem(line.saveFile, written.problem);
-            return 1;
-        }
+    const RunResult result = playing.get();
+    progress.clear();
+    if (!keepRun(line, run)) {
+        return 1;
     }
     SimulationRequest request;
-    request.settings = run->settings;
-    request.firstSeed = run->seed;
+    request.settings = run.settings;
+    request.firstSeed = run.seed;
     request.games = gamesBefore + line.games;
     request.runs = 1;
     request.history = line.history;
     writeReport(std::cout, line.format, request, {result}, &run->record);
-    std::cout.flush();
     return endingStatus(result.partial);
 }
 
-} // namespace
-
-int runSimulation(const CommandLine& line) {
-    if (!line.saveFile.isEmpty() || !line.resumeFile.isEmpty()) {
-        return runKeptSimulation(line);
-    }
+// Runs played from the start on worker threads, reported as they come.
+int playRuns(const CommandLine& line, ProgressLine& progress) {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     applySettings(line, request.settings);
@@ -177,37 +176,36 @@ int runSimulation(const CommandLine& line) {
     request.jobs = line.jobs.value_or(usableProcessors());
     request.history = line.history;
 
-    catchStopSignals();
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
-    bool progressShown = false;
-    const ProgressLine progressLine;
-    const ProgressReport progress =
-        terminal ? ProgressReport([&](std::int64_t done, std::int64_t total) {
-            progressLine(done, total);
-            progressShown = true;
-        })
-                 : ProgressReport{};
-    const auto clearProgress = [&] {
-        if (progressShown) {
-            progressShown = false;
-            std::fputs("\r\033[K", stderr);
-            std::fflush(stderr);
-        }
-    };
     ReportWriter writer(std::cout, line.format, request);
     bool anyPartial = false;
     simulate(
         request,
         [&](RunResult&& run) {
-            // The progress line gives way to the report's lines.
-            clearProgress();
+            progress.clear();
             anyPartial = anyPartial || run.partial;
             return writer.add(run);
         },
-        &stopRequested, progress);
-    clearProgress();
+        &stopRequested,
+        [&](std::int64_t done, std::int64_t total) { progress.show(done, total); });
+    progress.clear();
     writer.finish();
     return endingStatus(anyPartial);
+}
+
+} // namespace
+
+int runSimulation(const CommandLine& line) {
+    std::unique_ptr<SavedRun> kept;
+    if (!line.saveFile.isEmpty() || !line.resumeFile.isEmpty()) {
+        kept = runToPlay(line);
+        if (!kept) {
+            return 1;
+        }
+    }
+    // From here on a stop signal ends the games in hand and the report says so.
+    catchStopSignals();
+    ProgressLine progress;
+    return kept ? playKeptRun(line, *kept, progress) : playRuns(line, progress);
 }
 
 } // namespace karamerio

@@ -40,17 +40,26 @@ void quitOnTerminationSignals() {
         }
         QCoreApplication::quit();
     });
+    // A closed terminal or session (SIGHUP) ends the program the same way.
+    catchTerminationSignals(onSignal);
+}
+
+void catchTerminationSignals(void (*handler)(int)) {
     struct sigaction action = {};
-    action.sa_handler = onSignal;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    ::sigaction(SIGTERM, &action, nullptr);
-    ::sigaction(SIGINT, &action, nullptr);
-    // A closed terminal or session ends the program the same way.
-    ::sigaction(SIGHUP, &action, nullptr);
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        struct sigaction inherited = {};
+        if (::sigaction(signal, nullptr, &inherited) == 0 && inherited.sa_handler == SIG_IGN) {
+            continue;
+        }
+        ::sigaction(signal, &action, nullptr);
+    }
 }
 #else
 void quitOnTerminationSignals() {}
+void catchTerminationSignals(void (*)(int)) {}
 #endif
 
 } // namespace karamerio

@@ -4,8 +4,8 @@
 #   --test  also run the test suite and make the Debian package (./test.sh;
 #           the default).
 # As root it runs apt-get itself, waiting while another package manager
-# holds apt's or dpkg's lock; otherwise it prints the one line to run with
-# sudo and stops.
+# holds apt's or dpkg's lock; otherwise it prints the line to run as root
+# (with su, and with sudo where it is installed) and stops.
 set -euo pipefail
 
 mode=${1:---test}
@@ -72,8 +72,14 @@ if [ ${#missing[@]} -eq 0 ]; then
 fi
 
 if [ "$(id -u)" -ne 0 ]; then
-    echo "Missing packages. Install them with:" >&2
-    echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+    # A Debian installed with a root password has no sudo: su works there.
+    install="apt-get update && apt-get install -y ${missing[*]}"
+    echo "Missing packages. Install them as root:" >&2
+    if command -v sudo >/dev/null; then
+        echo "  sudo sh -c '$install'" >&2
+        echo "or, without sudo:" >&2
+    fi
+    echo "  su -c '$install'" >&2
     exit 1
 fi
 

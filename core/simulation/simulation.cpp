@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
-#include <map>
 #include <memory>
-#include <mutex>
+#include <optional>
 #include <thread>
 
 #include "core/machine/game_composition.h"
@@ -14,6 +12,7 @@
 #include "core/machine/money.h"
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
+#include "core/simulation/run_hand_over.h"
 
 namespace karamerio {
 
@@ -183,101 +182,49 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
 int simulate(const SimulationRequest& request, const RunSink& sink, const std::atomic<bool>* stop,
              const ProgressReport& progress, int progressPeriodMs) {
     const int runs = std::max(0, request.runs);
-    const int workers = std::clamp(request.jobs, 1, std::max(1, runs));
-    // How far the runs being played may get ahead of the next one to hand
-    // over: a slow run holds back the report, not the memory.
-    const int window = 2 * workers;
-
-    // The stop as the runs see it: the caller's request, or the sink's.
-    std::atomic<bool> halt{false};
+    const int players = std::clamp(request.jobs, 1, std::max(1, runs));
+    RunHandOver handOver(runs, 2 * players, players);
     std::atomic<std::int64_t> gamesDone{0};
-
-    std::mutex mutex;
-    std::condition_variable runFinished; // to the calling thread
-    std::condition_variable roomAhead;   // to the workers
-    int nextRun = 0;                     // the next to start
-    int nextReport = 0;                  // the next to hand over
-    int workersLeft = workers;
-    std::map<int, RunResult> finished; // played, waiting for the runs before them
-
-    const auto work = [&] {
-        std::unique_lock lock(mutex);
-        for (;;) {
-            roomAhead.wait(lock, [&] {
-                return halt.load() || nextRun >= runs || nextRun < nextReport + window;
-            });
-            // A stop before any run has started still plays the first one
-            // (cut short at once), so that the report always has a run to
-            // show, marked partial.
-            if ((halt.load() && nextRun > 0) || nextRun >= runs) {
-                break;
-            }
-            const int r = nextRun++;
-            lock.unlock();
+    const auto play = [&] {
+        while (const std::optional<int> r = handOver.nextToPlay()) {
             // Played whole by this thread: what it gives depends only on its seed.
-            RunResult run =
-                simulateRun(request.settings, request.firstSeed + static_cast<std::uint64_t>(r),
-                            request.games, request.history, &halt, &gamesDone);
-            lock.lock();
-            finished.emplace(r, std::move(run));
-            runFinished.notify_one();
+            handOver.played(*r, simulateRun(request.settings,
+                                            request.firstSeed + static_cast<std::uint64_t>(*r),
+                                            request.games, request.history, &handOver.halted(),
+                                            &gamesDone));
         }
-        --workersLeft;
-        runFinished.notify_one();
+        handOver.playerEnded();
     };
-
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(workers));
-    for (int i = 0; i < workers; ++i) {
-        threads.emplace_back(work);
-    }
-
-    const std::int64_t total = request.games * runs;
-    const auto period = std::chrono::milliseconds(progressPeriodMs);
-    auto due = std::chrono::steady_clock::now() + period;
-    bool sinkTakes = true;
     {
-        std::unique_lock lock(mutex);
-        const auto haltAll = [&] {
-            halt.store(true);
-            roomAhead.notify_all();
-        };
-        for (;;) {
-            while (sinkTakes && !finished.empty() && finished.begin()->first == nextReport) {
-                RunResult run = std::move(finished.begin()->second);
-                finished.erase(finished.begin());
-                ++nextReport;
-                roomAhead.notify_all();
-                lock.unlock();
-                sinkTakes = sink(std::move(run));
-                lock.lock();
-                if (!sinkTakes) {
-                    haltAll();
-                }
+        // Joined as they go out of scope, whichever way the report ends.
+        std::vector<std::jthread> threads;
+        threads.reserve(static_cast<std::size_t>(players));
+        for (int i = 0; i < players; ++i) {
+            threads.emplace_back(play);
+        }
+        const std::int64_t total = request.games * runs;
+        const auto period = std::chrono::milliseconds(progressPeriodMs);
+        auto due = std::chrono::steady_clock::now() + period;
+        while (!handOver.finished()) {
+            if (stop != nullptr && stop->load() && !handOver.halted()) {
+                handOver.halt();
             }
-            if (workersLeft == 0 && (finished.empty() || !sinkTakes)) {
+            // Woken by the next run in order; otherwise at the period, to
+            // look at the stop request and report progress.
+            if (std::optional<RunResult> run = handOver.nextInOrder(due);
+                run && !sink(std::move(*run))) {
+                handOver.halt();
                 break;
             }
-            if (stop != nullptr && stop->load() && !halt.load()) {
-                haltAll();
-            }
-            // Woken by a finished run; otherwise at the period, to look at
-            // the stop request and report progress.
-            runFinished.wait_until(lock, due);
             if (std::chrono::steady_clock::now() >= due) {
                 due = std::chrono::steady_clock::now() + period;
-                if (progress && workersLeft > 0) {
-                    lock.unlock();
+                if (progress && handOver.playing()) {
                     progress(gamesDone.load(std::memory_order_relaxed), total);
-                    lock.lock();
                 }
             }
         }
     }
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    return nextReport;
+    return handOver.handedOver();
 }
 
 std::vector<RunResult> simulate(const SimulationRequest& request, const std::atomic<bool>* stop,

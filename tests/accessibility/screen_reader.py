@@ -492,12 +492,29 @@ def statistics_games(window):
     return None
 
 
+def check_statistics_described(window):
+    """Each statistic's value tells, as its description, what it is and how it
+    is computed: a Japanese sentence of its own, not its caption again."""
+    values = [label for label in descendants(window, pyatspi.ROLE_LABEL)
+              if fresh_name(label).startswith(STATISTICS_CAPTIONS)]
+    descriptions = [fresh_description(label) for label in values]
+    for label, description in zip(values, descriptions):
+        caption = fresh_name(label).split(": ")[0]
+        check(len(description) > 12 and description.endswith("。") and caption not in
+              (description, description.rstrip("。")),
+              "the statistic \"%s\" is described as %r" % (caption, description))
+    check(len(set(descriptions)) == len(descriptions),
+          "two statistics share a description: %s" % descriptions)
+    note("described: %s" % descriptions[:2])
+
+
 def check_data_window(window, counters, program):
     lines = statistics_lines(window)
     # The longest label that opens each line ("収支: " opens "収支の…" too).
     check([max((c for c in STATISTICS_CAPTIONS if line.startswith(c)), key=len) for line in lines]
           == list(STATISTICS_CAPTIONS), "the data window's statistics read %s" % lines)
     note("statistics: %s" % lines)
+    check_statistics_described(window)
     first = statistics_games(window)
     wait_for("the statistics to follow the machine from %s games" % first,
              lambda: (statistics_games(window) or 0) > (first or 0), program=program)

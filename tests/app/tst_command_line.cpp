@@ -22,6 +22,8 @@ private Q_SLOTS:
     void hostileArguments_data();
     void hostileArguments();
     void helpFitsEightyColumns();
+    void helpEndsWithTheAddresses_data();
+    void helpEndsWithTheAddresses();
     void toolkitOptionsPassThrough();
 };
 
@@ -59,6 +61,15 @@ void TestCommandLine::goodLines_data() {
     QTest::newRow("simulate, json")
         << QStringList{"--format", "json", "--simulate", "5"} << simulate
         << QList<int>{240, 5, 18, 10} << 18.5f << "- 5 1 - json 0";
+    QTest::newRow("efficiency 18.5, as the dialog holds it")
+        << QStringList{"--efficiency", "18.5", "--jackpot", "100"} << window
+        << QList<int>{100, 5, 18, 10} << 18.5f << "- 0 1 - text 0";
+    QTest::newRow("abbreviations")
+        << QStringList{"--sim", "5", "--see=3", "--form", "json", "--hist", "--eff", "40"}
+        << simulate << QList<int>{240, 5, 40, 10} << 40.0f << "3 5 1 - json 1";
+    QTest::newRow("-- ends the options")
+        << QStringList{"--simulate", "5", "--"} << simulate << QList<int>{240, 5, 18, 10}
+        << 18.5f << "- 5 1 - text 0";
     QTest::newRow("help wins") << QStringList{"--jackpot", "100", "-h"}
                                << static_cast<int>(CommandLine::Mode::Help)
                                << QList<int>{240, 5, 18, 10} << 18.5f << "- 0 1 - text 0";
@@ -118,11 +129,28 @@ void TestCommandLine::badLines_data() {
         << QStringList{"--reach", "1"} << "--reach takes a whole number from 2 to 50, not '1'";
     QTest::newRow("reach one above")
         << QStringList{"--reach", "51"} << "--reach takes a whole number from 2 to 50, not '51'";
-    QTest::newRow("efficiency zero") << QStringList{"--efficiency", "0"}
-                                     << "--efficiency takes a whole number from 1 to 100, not '0'";
-    QTest::newRow("efficiency real")
-        << QStringList{"--efficiency", "18.5"}
-        << "--efficiency takes a whole number from 1 to 100, not '18.5'";
+    const QString efficiency =
+        QStringLiteral("--efficiency takes a whole number from 1 to 100 or 18.5, not ");
+    QTest::newRow("efficiency zero") << QStringList{"--efficiency", "0"} << efficiency + "'0'";
+    // The dialog holds 18.5 and no other fraction.
+    QTest::newRow("efficiency real") << QStringList{"--efficiency", "18.4"} << efficiency + "'18.4'";
+    QTest::newRow("efficiency 18.50") << QStringList{"--efficiency", "18.50"}
+                                      << efficiency + "'18.50'";
+    // "--" ends the options, and the program takes no other argument.
+    QTest::newRow("argument after --")
+        << QStringList{"--simulate", "9", "--", "--seed", "3"} << "unexpected argument '--seed'";
+    // An abbreviation names one option or is refused with every candidate.
+    QTest::newRow("ambiguous abbreviation")
+        << QStringList{"--simulate", "9", "--re", "3"}
+        << "option '--re' is ambiguous; possibilities: '--reach' '--resume' '--record'";
+    QTest::newRow("ambiguous abbreviation with a value")
+        << QStringList{"--s=3"}
+        << "option '--s' is ambiguous; possibilities: '--seed' '--speed' '--simulate' '--save'";
+    QTest::newRow("abbreviation of a flag with a value")
+        << QStringList{"--simulate", "9", "--hist=1"} << "option '--history' takes no value";
+    QTest::newRow("abbreviation given twice")
+        << QStringList{"--sim", "9", "--simulate", "9"} << "--simulate is given more than once";
+    QTest::newRow("nothing after the dashes") << QStringList{"--="} << "unknown option '--'";
     QTest::newRow("speed one above")
         << QStringList{"--speed", "201"} << "--speed takes a whole number from 1 to 200, not '201'";
     QTest::newRow("seed one past 2^64 - 1")
@@ -258,6 +286,33 @@ void TestCommandLine::helpFitsEightyColumns() {
     }
     QVERIFY(
         lines.contains(QStringLiteral("  -V, --version               show the version and exit")));
+}
+
+// The help's last lines, as a build configured with none, one or both of
+// the project's addresses writes them.
+void TestCommandLine::helpEndsWithTheAddresses_data() {
+    QTest::addColumn<QString>("bugs");
+    QTest::addColumn<QString>("home");
+    QTest::addColumn<QString>("ending");
+    const QString see = QStringLiteral("See karamerio(6) for the report's fields and the exit "
+                                       "statuses.\n");
+    QTest::newRow("neither") << QString() << QString() << see;
+    QTest::newRow("bugs") << "bugs@karamerio.invalid" << QString()
+                          << see + "\nReport bugs to: bugs@karamerio.invalid\n";
+    QTest::newRow("home") << QString() << "https://karamerio.invalid/"
+                          << see + "\nkaramerio home page: <https://karamerio.invalid/>\n";
+    QTest::newRow("both") << "https://karamerio.invalid/bugs" << "https://karamerio.invalid/"
+                          << see + "\nReport bugs to: https://karamerio.invalid/bugs\n"
+                                   "karamerio home page: <https://karamerio.invalid/>\n";
+}
+
+void TestCommandLine::helpEndsWithTheAddresses() {
+    QFETCH(QString, bugs);
+    QFETCH(QString, home);
+    QFETCH(QString, ending);
+    const QString help =
+        QString::fromStdString(helpText({bugs.toStdString(), home.toStdString()}));
+    QVERIFY2(help.endsWith(ending), qPrintable(help.right(200)));
 }
 
 // Qt's own options are the application object's: they are not ours to

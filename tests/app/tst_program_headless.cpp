@@ -226,6 +226,8 @@ private Q_SLOTS:
     void historyOutgrowsItsTemporaryFile();
     void progressOnATerminal();
     void hangUpEndsTheWindow();
+    void ignoredSignalsStayIgnored_data();
+    void ignoredSignalsStayIgnored();
 };
 
 void TestProgramHeadless::helpAndVersion() {
@@ -239,10 +241,48 @@ void TestProgramHeadless::helpAndVersion() {
           "--runs R", "--jobs J", "--format text|json|csv", "--history", "--version"}) {
         QVERIFY2(help.out.contains(option), option);
     }
-    const Outcome version = run({QStringLiteral("--version")});
-    QVERIFY(version.finished);
-    QCOMPARE(version.status, 0);
-    QCOMPARE(version.out, QByteArray("karamerio " KARAMERIO_PROJECT_VERSION "\n"));
+    // The last lines say where to report bugs and where the home page is
+    // exactly when the build is configured with them.
+    QByteArray ending = "See karamerio(6) for the report's fields and the exit statuses.\n";
+    const QByteArray bugs = KARAMERIO_BUG_REPORT;
+    const QByteArray home = KARAMERIO_HOMEPAGE;
+    if (!bugs.isEmpty() || !home.isEmpty()) {
+        ending += '\n';
+    }
+    if (!bugs.isEmpty()) {
+        ending += "Report bugs to: " + bugs + '\n';
+    }
+    if (!home.isEmpty()) {
+        ending += "karamerio home page: <" + home + ">\n";
+    }
+    QVERIFY2(help.out.endsWith(ending), help.out.right(300).constData());
+    // The line for --simulate names every option it takes, --speed too.
+    QVERIFY(help.out.contains("karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M]\n"
+                              "                 [--efficiency E] [--speed S]"));
+
+    // The version, then the licence's own copyright line and the licence.
+    QFile licence(QStringLiteral(KARAMERIO_SOURCE_DIR "/LICENSE"));
+    QVERIFY(licence.open(QIODevice::ReadOnly));
+    QByteArray copyright;
+    for (const QByteArray& line : licence.readAll().split('\n')) {
+        if (line.startsWith("Copyright") && copyright.isEmpty()) {
+            copyright = line;
+        }
+    }
+    QVERIFY(!copyright.isEmpty());
+    // The licence the line names is the file's.
+    QVERIFY(licence.seek(0));
+    QCOMPARE(licence.readLine().trimmed(), QByteArray("MIT License"));
+    for (const char* asked : {"--version", "-V", "-v", "--vers"}) {
+        const Outcome version = run({QString::fromLatin1(asked)});
+        QVERIFY(version.finished);
+        QCOMPARE(version.status, 0);
+        QCOMPARE(version.out, "karamerio " KARAMERIO_PROJECT_VERSION "\n" + copyright +
+                                  "\nLicense MIT: <https://opensource.org/licenses/MIT>\n"
+                                  "This is free software: you are free to change and "
+                                  "redistribute it.\n"
+                                  "There is NO WARRANTY, to the extent permitted by law.\n");
+    }
 }
 
 void TestProgramHeadless::simulateNeedsNoDisplay() {
@@ -416,6 +456,27 @@ void TestProgramHeadless::reportsAsRecorded_data() {
           "30", "--runs", "12", "--history"}},
         {"twelve-without-history", {"--simulate", "800", "--seed", "3", "--runs", "12"}},
     };
+    // The same lines as GNU tools let one write them: abbreviated, ended by
+    // "--", with the efficiency the settings dialog holds (18.5) or a frame
+    // interval named, which changes nothing a report says.
+    const struct {
+        const char* name;
+        const char* recorded;
+        QStringList arguments;
+    } otherForms[] = {
+        {"abbreviated", "one-without-history.text", {"--sim", "3000", "--see=5"}},
+        {"ended by --", "one-without-history.csv",
+         {"--simulate=3000", "--seed", "5", "--format", "csv", "--"}},
+        {"efficiency 18.5", "one-without-history.text",
+         {"--simulate", "3000", "--seed", "5", "--efficiency", "18.5"}},
+        {"speed", "one-without-history.json",
+         {"--simulate", "3000", "--seed", "5", "--speed", "200", "--format", "json"}},
+        {"abbreviated flags", "one-ending-on-a-jackpot.json",
+         {"--simu", "668", "--seed", "7", "--hist", "--form=json", "--jo", "3", "--"}},
+    };
+    for (const auto& form : otherForms) {
+        QTest::addRow("%s", form.name) << QString::fromLatin1(form.recorded) << form.arguments;
+    }
     for (const auto& line : lines) {
         for (const char* format : {"text", "json", "csv"}) {
             for (const char* jobs : {"1", "3", "8"}) {
@@ -631,6 +692,55 @@ void TestProgramHeadless::hangUpEndsTheWindow() {
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);
+}
+
+// A program started with a termination signal ignored (in the background of
+// a script, under nohup) keeps it ignored, as the GNU tools do, in the window
+// and in a simulation; the other signals end it as always.
+void TestProgramHeadless::ignoredSignalsStayIgnored_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("ignored");
+    const QStringList simulation{"--simulate", "1000000000000", "--jobs", "1"};
+    const QStringList window{"--speed", "5"};
+    QTest::newRow("simulation, SIGINT") << simulation << SIGINT;
+    QTest::newRow("simulation, SIGHUP") << simulation << SIGHUP;
+    QTest::newRow("window, SIGINT") << window << SIGINT;
+    QTest::newRow("window, SIGHUP") << window << SIGHUP;
+}
+
+void TestProgramHeadless::ignoredSignalsStayIgnored() {
+    QFETCH(QStringList, arguments);
+    QFETCH(int, ignored);
+    const bool simulation = arguments.contains(QStringLiteral("--simulate"));
+    QTemporaryDir runtime;
+    QFile::setPermissions(runtime.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QProcessEnvironment env = withoutDisplay();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    if (simulation) {
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    }
+    QProcess program;
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([ignored] { ::signal(ignored, SIG_IGN); });
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), arguments);
+    QVERIFY(program.waitForStarted());
+    const auto pid = static_cast<pid_t>(program.processId());
+    // Once its handlers are in place, the ignored signal changes nothing.
+    QVERIFY(catches(pid, SIGTERM));
+    ::kill(pid, ignored);
+    QVERIFY2(!program.waitForFinished(1500), "the ignored signal ended it");
+    ::kill(pid, SIGTERM);
+    QVERIFY(program.waitForFinished(30000));
+    if (simulation) {
+        // A stopped simulation reports, then ends by the signal.
+        QCOMPARE(program.exitStatus(), QProcess::CrashExit);
+        QVERIFY(program.readAllStandardOutput().contains("中断"));
+    } else {
+        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(program.exitCode(), 0);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestProgramHeadless)

@@ -564,13 +564,13 @@ void TestDataWindow::droughtSummaryAgreesWithTheStatistics_data() {
     QTest::addColumn<QString>("summary");
     QTest::addColumn<QString>("row");
     QTest::newRow("no jackpot yet") << 229 << QList<int>{}
-        << QStringLiteral("はまり 0 回、最長 229 ゲーム、現在 229 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 0 回、最長 229 ゲーム、現在 229 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 229 ゲーム（現在 229 ゲーム）");
     QTest::newRow("the open one longest") << 300 << QList<int>{10, 40}
-        << QStringLiteral("はまり 2 回、最長 260 ゲーム、現在 260 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 2 回、最長 260 ゲーム、現在 260 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 260 ゲーム（現在 260 ゲーム）");
     QTest::newRow("a closed one longest") << 300 << QList<int>{250, 280}
-        << QStringLiteral("はまり 2 回、最長 250 ゲーム、現在 20 ゲーム、線は設定 1/240 の分布")
+        << QStringLiteral("はまり 2 回、最長 250 ゲーム、現在 20 ゲーム、線は設定 1/240 での見込み")
         << QStringLiteral("最長はまり: 250 ゲーム（現在 20 ゲーム）");
 }
 
@@ -614,8 +614,9 @@ void TestDataWindow::statisticsReadAsText() {
     // The stretch in full, to a screen reader and under the pointer.
     const auto* stretches = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_12"));
     const QString line = QStringLiteral("1～480 ゲーム　1/240・1/5・18.5　当たり 2 回（期待 2.00 回）");
-    QCOMPARE(stretches->accessibleDescription(), line);
-    QCOMPARE(stretches->toolTip(), line);
+    // After what the figure means.
+    QVERIFY(stretches->accessibleDescription().endsWith(QLatin1Char('\n') + line));
+    QVERIFY(stretches->toolTip().endsWith(QStringLiteral("\n\n") + line));
     // Label and value are labels of their own, the value right-aligned; the
     // value's accessible name is the pair a screen reader reads.
     for (int i = 0; i < expected.size(); ++i) {
@@ -674,11 +675,12 @@ void TestDataWindow::stretchesOfSettingsListed() {
     Shown shown(run);
     QCOMPARE(shown.window.statisticsTexts()[12], value);
     const auto* label = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_12"));
-    const QStringList lines = label->accessibleDescription().split('\n');
+    // After the sentence of what the figure means.
+    const QStringList lines = label->accessibleDescription().split('\n').mid(1);
     QCOMPARE(lines.size(), std::min(stretches, kListedStretches) + (stretches > 30 ? 1 : 0));
     QCOMPARE(lines.mid(0, 2), firstLines);
     QCOMPARE(lines.last(), lastLine);
-    QCOMPARE(label->toolTip(), label->accessibleDescription());
+    QVERIFY(label->toolTip().endsWith(lines.join('\n')));
 }
 
 void TestDataWindow::paceFromTheSettings_data() {

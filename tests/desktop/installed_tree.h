@@ -179,6 +179,7 @@ inline void verifyInstalledTree(const QString& prefix, const QString& programDir
         QStringLiteral("share/doc/karamerio/copyright"),
         QStringLiteral("share/man/man6/karamerio.6.gz"),
         QStringLiteral("share/doc/karamerio/changelog.gz"),
+        QStringLiteral("share/doc/karamerio/README.md.gz"),
         QStringLiteral("share/icons/hicolor/scalable/apps/karamerio.svg"),
     };
     for (int size : kIconSizes) {
@@ -564,6 +565,70 @@ inline void verifyProgramRunsAndEndsOnSigterm(const QString& program) {
     const QString output = QString::fromLocal8Bit(process.readAll());
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(output));
     QVERIFY2(process.exitCode() == 0, qPrintable(output));
+}
+
+
+// What a user reads of the program before starting it: the metadata's
+// summaries and paragraphs and the menu entry's comments, in every language.
+inline QStringList descriptionTexts(const QString& prefix) {
+    QStringList texts;
+    const QDomElement component =
+        readXml(prefix + QStringLiteral("/share/metainfo/") + metainfoFile(prefix))
+            .documentElement();
+    for (const QString& name : {QStringLiteral("summary"), QStringLiteral("p")}) {
+        const QDomNodeList elements = component.elementsByTagName(name);
+        for (int i = 0; i < elements.size(); ++i) {
+            texts << elements.at(i).toElement().text().simplified();
+        }
+    }
+    const QMap<QString, QString> entry =
+        desktopEntry(prefix + QStringLiteral("/share/applications/") + kDesktopFile);
+    for (auto key = entry.cbegin(); key != entry.cend(); ++key) {
+        if (key.key().startsWith(QStringLiteral("Comment"))) {
+            texts << key.value();
+        }
+    }
+    return texts;
+}
+
+// The descriptions say nothing the installed program contradicts, as its
+// --help tells what it does: no "nothing is saved" beside an option that
+// keeps a run in a file, and such an option said in English and Japanese.
+inline void verifyDescriptionsMatchTheProgram(const QStringList& descriptions,
+                                              const QString& program) {
+    const ToolResult help = runTool(program, {QStringLiteral("--help")});
+    QVERIFY2(help.ran && help.exitCode == 0, qPrintable(describe(program, help)));
+    QVERIFY(!descriptions.isEmpty());
+    const QString all = descriptions.join(QLatin1Char('\n')).simplified();
+    const struct {
+        const char* claim;
+        const char* said;   // a pattern of the descriptions
+        const char* option; // what --help offers when the claim is about it
+        bool mustBeSaid;    // said when offered, or never said when offered
+    } claims[] = {
+        {"nothing is saved", "nothing (is|gets) (saved|kept)|no file is (written|kept)", "--record",
+         false},
+        {"何も保存されない", "何も(保存|記録|残)され", "--record", false},
+        {"a run is kept in a file", "run is kept in a file", "--record", true},
+        {"記録をファイルに残す", "記録をファイルに残", "--record", true},
+        {"a data window", "data window", "--resume", true},
+        {"データウィンドウ", "データウィンドウ", "--resume", true},
+    };
+    for (const auto& claim : claims) {
+        if (!help.output.contains(QLatin1String(claim.option))) {
+            continue;
+        }
+        const bool said =
+            QRegularExpression(QString::fromUtf8(claim.said), QRegularExpression::CaseInsensitiveOption)
+                .match(all)
+                .hasMatch();
+        QVERIFY2(said == claim.mustBeSaid,
+                 qPrintable(QStringLiteral("\"%1\" %2 while the program offers %3: %4")
+                                .arg(QString::fromUtf8(claim.claim),
+                                     claim.mustBeSaid ? QStringLiteral("is not said")
+                                                      : QStringLiteral("is said"),
+                                     QLatin1String(claim.option), all)));
+    }
 }
 
 } // namespace karamerio_desktop

@@ -32,6 +32,7 @@ private Q_SLOTS:
     void screenshotPicture();
     void icons();
     void strippedInstall();
+    void descriptionsMatchTheProgram();
     void programRunsAndEndsOnSigterm();
 
 private:
@@ -104,6 +105,11 @@ void TestInstall::strippedInstall() {
     }
     QVERIFY(sections.output.contains(QStringLiteral(" .text ")));
     verifyProgramRunsAndEndsOnSigterm(program);
+}
+
+void TestInstall::descriptionsMatchTheProgram() {
+    verifyDescriptionsMatchTheProgram(descriptionTexts(prefix_.path()),
+                                      prefix_.filePath(QStringLiteral("bin/karamerio")));
 }
 
 void TestInstall::programRunsAndEndsOnSigterm() {

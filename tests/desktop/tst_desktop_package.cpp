@@ -79,6 +79,7 @@ private Q_SLOTS:
     void metainfo();
     void icons();
     void desktopSearch();
+    void descriptionsMatchTheProgram();
     void programRunsAndEndsOnSigterm();
 
 private:
@@ -271,6 +272,13 @@ void TestPackage::icons() {
 
 void TestPackage::desktopSearch() {
     verifyDesktopSearch(usr());
+}
+
+// The package's own description too, as apt shows it.
+void TestPackage::descriptionsMatchTheProgram() {
+    verifyDescriptionsMatchTheProgram(
+        descriptionTexts(usr()) << field(QStringLiteral("Description")),
+        usr() + QStringLiteral("/games/karamerio"));
 }
 
 void TestPackage::programRunsAndEndsOnSigterm() {

@@ -184,7 +184,8 @@ void TestMenu::settingChangedMidRunInTheLaw() {
     QCOMPARE(shown[12], QStringLiteral("設定の区間: %1 区間").arg(newStretch ? 2 : 1));
     const QStringList lines = data->findChild<QLabel*>(QStringLiteral("Statistics_12"))
                                   ->accessibleDescription()
-                                  .split(QLatin1Char('\n'));
+                                  .split(QLatin1Char('\n'))
+                                  .mid(1); // after what the figure means
     const QString firstGames = grouped(newStretch ? first : games);
     QVERIFY2(lines.first().startsWith(QStringLiteral("1～%1 ゲーム　1/30・1/5・18.0")
                                           .arg(firstGames)),

@@ -10,6 +10,7 @@
 #include "core/saving/record_csv.h"
 #include "core/statistics/drought_law.h"
 #include "core/statistics/run_statistics.h"
+#include "windows/common/explanations.h"
 #include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
@@ -70,6 +71,9 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     refresh();
     layout_->arrange(false);
     resize(layout_->preferredSize());
+    // Once the captions are set: the statistics are found by them.
+    explainFigures(*this);
+    offerWhatsThis(*this);
 }
 
 DataWindow::~DataWindow() = default;
@@ -131,9 +135,12 @@ void DataWindow::refresh() {
             values_[i]->setText(row.value);
             values_[i]->setAccessibleName(row.spoken());
         }
-        if (values_[i]->toolTip() != row.detail) {
-            values_[i]->setToolTip(row.detail);
-            values_[i]->setAccessibleDescription(row.detail);
+        // A value with a detail (the stretches) gives it after what the
+        // figure means.
+        const QString described = explanationOf(row.label) + QLatin1Char('\n') + row.detail;
+        if (!row.detail.isEmpty() && values_[i]->accessibleDescription() != described) {
+            values_[i]->setToolTip(explanationTip(row.label) + QStringLiteral("\n\n") + row.detail);
+            values_[i]->setAccessibleDescription(described);
         }
     }
     shownGames_ = statistics_.games();

@@ -14,7 +14,8 @@ namespace karamerio {
 namespace {
 
 const QString kNow = QStringLiteral("現在");
-const QString kCountTitle = QStringLiteral("回数（2^¼ 倍の幅あたり）");
+// Plain words: the tooltip says how the lengths are binned and drawn.
+const QString kCountTitle = QStringLiteral("回数（長さの区間ごと）");
 
 int denominatorOf(double probability) {
     return std::max(1, static_cast<int>(std::lround(1 / probability)));
@@ -44,9 +45,10 @@ QString DroughtChart::lawCaption() const {
     }
     const QString approximate = played.countKnown ? QString() : QStringLiteral("（近似）");
     if (rarest == commonest) {
-        return QStringLiteral("設定 1/%1 の分布").arg(rarest) + approximate;
+        return QStringLiteral("設定 1/%1 での見込み").arg(rarest) + approximate;
     }
-    return QStringLiteral("設定 1/%1～1/%2 の混合分布").arg(commonest).arg(rarest) + approximate;
+    return QStringLiteral("設定 1/%1～1/%2 を合わせた見込み").arg(commonest).arg(rarest) +
+           approximate;
 }
 
 DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSettings& settings,
@@ -165,7 +167,7 @@ void DroughtChart::paintAxes(QPainter& painter, const Range& r) const {
     const auto x = [&](double g) { return xOf(g, r); };
     chart::drawVerticalGrid(painter, plot, r.minor, x, chart::kMinorGrid, plot.width() > 400);
     chart::drawVerticalGrid(painter, plot, r.decades, x);
-    chart::drawAxisTitles(painter, plot, QStringLiteral("はまり（ゲーム、対数目盛）"), kCountTitle);
+    chart::drawAxisTitles(painter, plot, QStringLiteral("はまりの長さ（ゲーム）"), kCountTitle);
     chart::drawLegend(painter, plot, legend());
 }
 

@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "core/statistics/run_statistics.h"
+#include "windows/common/explanations.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
@@ -104,6 +105,7 @@ void Form1::createControls() {
     createMenu();
     geometry_ = new WindowGeometry(*this, clientSize());
     createTimer1();
+    explainFigures(*this);
     List1->setFocus();
 }
 
