@@ -74,6 +74,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     // Once the captions are set: the statistics are found by them.
     explainFigures(*this);
     offerWhatsThis(*this);
+    refresh(); // the details after the explanations
 }
 
 DataWindow::~DataWindow() = default;
@@ -137,10 +138,14 @@ void DataWindow::refresh() {
         }
         // A value with a detail (the stretches) gives it after what the
         // figure means.
-        const QString described = explanationOf(row.label) + QLatin1Char('\n') + row.detail;
-        if (!row.detail.isEmpty() && values_[i]->accessibleDescription() != described) {
-            values_[i]->setToolTip(explanationTip(row.label) + QStringLiteral("\n\n") + row.detail);
-            values_[i]->setAccessibleDescription(described);
+        if (row.detail.isEmpty()) {
+            continue;
+        }
+        const QString tip = explanationTip(row.label) + QStringLiteral("\n\n") + row.detail;
+        if (values_[i]->toolTip() != tip) {
+            values_[i]->setToolTip(tip);
+            values_[i]->setAccessibleDescription(explanationOf(row.label) + QLatin1Char('\n') +
+                                                 row.detail);
         }
     }
     shownGames_ = statistics_.games();
