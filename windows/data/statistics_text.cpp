@@ -128,10 +128,9 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
     rows.push_back({QStringLiteral("このはまり以上の確率"),
                     games > 0 ? chance(run.longestDrought.chance) + droughtApproximate
                               : QStringLiteral("—")});
-    const std::size_t stretches = ledger.stretchCount();
+    const auto stretches = static_cast<qint64>(ledger.stretchCount());
     rows.push_back({QStringLiteral("設定の区間"),
-                    QStringLiteral("%1 区間").arg(groupedNumber(static_cast<qint64>(stretches)))});
-    rows.back().detail = stretchLines(statistics);
+                    QStringLiteral("%1 区間").arg(groupedNumber(stretches)), stretchLines(statistics)});
     rows.push_back(
         {QStringLiteral("速さ"),
          paused ? QStringLiteral("一時停止中")
