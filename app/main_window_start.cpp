@@ -1,6 +1,6 @@
 #include "app/main_window_start.h"
 
-#include "windows/main/frame_timer.h"
+#include "windows/main/run_coordinator.h"
 
 namespace karamerio {
 
@@ -17,7 +17,7 @@ std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& 
     }
     applySettings(line, form1->machine().settings);
     if (line.speed) {
-        form1->timer1().setInterval(form1->machine().settings.speedInterval);
+        form1->run().applySettings();
     }
     return form1;
 }

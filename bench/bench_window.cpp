@@ -236,7 +236,7 @@ int main(int argc, char* argv[]) {
         std::fflush(stdout);
         // What confirming the settings dialog does with a new interval.
         form1.machine().settings.speedInterval = static_cast<std::int16_t>(intervalMs);
-        timer.setInterval(intervalMs);
+        form1.run().applySettings();
         if (minimise) {
             form1.showMinimized();
         }

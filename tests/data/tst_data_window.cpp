@@ -27,6 +27,7 @@
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/common/qt_translations.h"
+#include "windows/common/window_commands.h"
 #include "windows/data/chart_axes.h"
 #include "windows/data/data_window.h"
 #include "windows/data/drought_chart.h"
@@ -739,12 +740,17 @@ void TestDataWindow::buttonsAskTheOwner() {
     QCOMPARE(pauseButton->text(), QStringLiteral("再開"));
     shown.window.findChild<QPushButton*>(QStringLiteral("ResetButton"))->click();
     QCOMPARE(reset.count(), 1);
-    // The main window's keys, from here.
-    QSignalSpy help(&shown.window, &DataWindow::helpRequested);
-    QSignalSpy quit(&shown.window, &DataWindow::quitRequested);
+    // The main window's keys, offered here, reach the same commands; the
+    // pause key is not the button.
+    WindowCommands commands;
+    commands.offerIn(shown.window);
+    QSignalSpy pauseKey(commands.action(WindowCommands::Pause), &QAction::triggered);
+    QSignalSpy help(commands.action(WindowCommands::Help), &QAction::triggered);
+    QSignalSpy quit(commands.action(WindowCommands::Quit), &QAction::triggered);
     shown.window.activateWindow();
     QTest::keyClick(&shown.window, Qt::Key_Pause);
-    QCOMPARE(pause.count(), 2);
+    QCOMPARE(pauseKey.count(), 1);
+    QCOMPARE(pause.count(), 1);
     QTest::keyClick(&shown.window, Qt::Key_F1);
     QCOMPARE(help.count(), 1);
     QTest::keyClick(&shown.window, Qt::Key_Q, Qt::ControlModifier);

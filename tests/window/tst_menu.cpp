@@ -1,5 +1,6 @@
 // The menu commands: the machine stands still while a dialog is open and goes
-// on from the same frame afterwards; confirming re-times the timer.
+// on from the same frame afterwards; confirming re-times the timer, and an
+// open data window reads the new settings and pace at once.
 
 #include <QtTest>
 
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void confirmingSetsTheTimerToTheSpeed();
     void slowSpeedSlowsThePlay();
     void cancelAfterMovingChangesNothing();
+    void openDataWindowFollowsTheSettings_data();
+    void openDataWindowFollowsTheSettings();
     void dialogsOpenAtTheMainWindowsCorner();
     void quitMidJackpotEndsAtOnce();
     void settingChangedMidRunInTheLaw_data();
@@ -370,6 +373,70 @@ void TestMenu::cancelAfterMovingChangesNothing() {
                  QStringLiteral(" 18.5"));
         click(dialog, "Command2");
     });
+}
+
+namespace {
+
+// Games an hour at `milliseconds` a frame, from the mean frames of a game:
+// 126 to stop the left and right drums, then a miss 74, a reach 218 and a
+// jackpot 310.78 frames. The reach draw is r = D u rounded, r = 3 the
+// jackpot, a reach below D p: (ceil(D p) - 0.5) / D of the games reach,
+// the jackpot among them.
+QString paceText(int denominator, double reachProbability, int milliseconds) {
+    const double jackpot = 1.0 / denominator;
+    const double reach = (std::ceil(denominator * reachProbability) - 0.5) / denominator - jackpot;
+    const double frames = 126 + jackpot * 310.78 + reach * 218 + (1 - jackpot - reach) * 74;
+    const auto perHour = std::llround(3.6e6 / (frames * milliseconds));
+    return QStringLiteral("速さ: 1 時間に %1 ゲーム").arg(QLocale(QLocale::English).toString(perHour));
+}
+
+} // namespace
+
+void TestMenu::openDataWindowFollowsTheSettings_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("value");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("pace");
+    // Confirming stores the speed of 10 ms too, where its slider is not moved.
+    QTest::newRow("jackpot 1/20") << "HScroll1" << 20 << 1
+                                  << QStringLiteral("当たり: 0 回（実測 1/—、設定 1/20）")
+                                  << paceText(20, 0.2, 10);
+    QTest::newRow("reach 1/2") << "HScroll2" << 2 << 12 << paceText(240, 0.5, 10)
+                               << paceText(240, 0.5, 10);
+    // 4000 balls a jackpot at 1/240 against 10 booked a game.
+    QTest::newRow("efficiency 10") << "HScroll3" << 10 << 4
+                                   << QStringLiteral("出玉率: —（期待 166.7 %）")
+                                   << paceText(240, 0.2, 10);
+    QTest::newRow("speed 200 ms") << "HScroll4" << 200 << 12 << paceText(240, 0.2, 200)
+                                  << paceText(240, 0.2, 200);
+}
+
+// With the data window open, 設定 is confirmed: the window reads the new
+// setting and the new pace at once, not on the next game. (The run is fresh,
+// so nothing but the settings is in the figures.)
+void TestMenu::openDataWindowFollowsTheSettings() {
+    QFETCH(QString, slider);
+    QFETCH(int, value);
+    QFETCH(int, row);
+    Form1 form;
+    form.show();
+    menuAction(form, "menu_dat")->trigger();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(data));
+    QCOMPARE(data->statisticsTexts().last(), paceText(240, 0.2, 1));
+    // A game takes over 200 frames: at 1 ms none is published before the
+    // dialog holds the machine, and at the stored pace none before the test
+    // looks.
+    data->findChild<QPushButton*>(QStringLiteral("ResetButton"))->click();
+    whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+        dialog.findChild<QScrollBar*>(slider)->setValue(value);
+        click(dialog, "Command1");
+    });
+    QCOMPARE(form.statistics().games(), std::int64_t{0});
+    const QStringList texts = data->statisticsTexts();
+    QTEST(texts[row], "shown");
+    QTEST(texts.last(), "pace");
 }
 
 void TestMenu::dialogsOpenAtTheMainWindowsCorner() {

@@ -24,7 +24,7 @@ class Mutant:
 
 # The suites that run without a display server, by what they look at.
 CORE = r"^tst_(settings|drums|lottery|composition|playback|playback_schedule|simulation|statistics)$"
-WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x)$"
+WINDOWS = r"^tst_(form1|history|menu|dialogs|high_dpi|data_window|data_window_2x|run_coordinator)$"
 APP = r"^tst_(command_line|simulation_report|simulation_equivalence|program_headless)$"
 OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
@@ -243,20 +243,38 @@ MUTANTS = [
     Mutant("counter-captions-swapped", "windows/main/form1.cpp",
            '{420, "当たり回数"},\n    {780, "リーチ回数"},',
            '{420, "リーチ回数"},\n    {780, "当たり回数"},', f"{WINDOWS}|{X11}"),
-    Mutant("pace-start-interval", "windows/main/form1.cpp",
-           "Timer1->setInterval(1);", "Timer1->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
+    Mutant("pace-start-interval", "windows/main/run_coordinator.cpp",
+           "timer_->setInterval(1);", "timer_->setInterval(10);", f"{WINDOWS}|{APP}|{X11}"),
     Mutant("dialog-cancel-sets-speed", "windows/main/form1.cpp",
-           "if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {",
-           "runDialog<Form2>(machine_.settings);\n    if (!closing_) {", f"{WINDOWS}|{X11}"),
+           "if (runDialog<Form2>(machine().settings) == QDialog::Accepted && !run_->isEnding()) {",
+           "runDialog<Form2>(machine().settings);\n    if (!run_->isEnding()) {", f"{WINDOWS}|{X11}"),
+    Mutant("data-window-keys-missing", "windows/main/form1.cpp",
+           "commands_->offerIn(*data_);", "", X11),
 
-    Mutant("copy-without-selection-copies-nothing", "windows/main/form1.cpp",
-           "if (lines.isEmpty()) {\n        lines = historyLines();",
-           "if (false) {\n        lines = historyLines();", f"{WINDOWS}|{X11}"),
+    Mutant("copy-without-selection-copies-nothing", "windows/main/history_view.cpp",
+           "if (lines.isEmpty()) {\n        for (int row = 0;",
+           "if (false) {\n        for (int row = 0;", f"{WINDOWS}|{X11}"),
     Mutant("reset-counters-read-blank", "windows/main/form1.cpp",
            'for (QLabel* value : Label2) {\n        value->setText(QStringLiteral("0"));',
            'for (QLabel* value : Label2) {\n        value->setText(QString());', f"{WINDOWS}|{X11}"),
     Mutant("sighup-leaves-the-window-open", "app/termination.cpp",
-           "::sigaction(SIGHUP, &action, nullptr);", "", f"{APP}|{X11}"),
+           "for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {",
+           "for (const int signal : {SIGINT, SIGTERM}) {", f"{APP}|{X11}"),
+
+    # ---- windows/main: the run the main window plays
+    Mutant("stale-pace-after-settings", "windows/main/run_coordinator.cpp",
+           "    Q_EMIT paceChanged(timer_->interval());\n", "", f"{WINDOWS}|{X11}"),
+    Mutant("resumed-pace-not-shown", "windows/main/run_coordinator.cpp",
+           "setFrameInterval(run.frameInterval);", "timer_->setInterval(run.frameInterval);",
+           f"{WINDOWS}|{X11}"),
+    Mutant("pause-lost-when-a-dialog-closes", "windows/main/run_coordinator.cpp",
+           "timer_->setEnabled(holds_ == 0 && !ending_);",
+           "timer_->setEnabled((holds_ & DialogOpen) == 0 && !ending_);", f"{WINDOWS}|{X11}"),
+    Mutant("second-dialog-opens", "windows/main/run_coordinator.cpp",
+           "if ((holds_ & DialogOpen) != 0 || ending_) {", "if (ending_) {", f"{WINDOWS}|{X11}"),
+    Mutant("data-window-pause-button-dead", "windows/main/run_coordinator.cpp",
+           "connect(&data, &DataWindow::pauseToggled, this, &RunCoordinator::togglePause);", "",
+           f"{WINDOWS}|{X11}"),
 
     # ---- windows/common: what every window shares
     Mutant("captions-in-mincho", "windows/common/fonts.cpp",
@@ -275,6 +293,10 @@ MUTANTS = [
            equivalent="every figure of the layout in twips is a whole number of pixels (a "
                       "multiple of 15), so no remainder is ever dropped or rounded"),
 
+    Mutant("quit-key-without-ctrl", "windows/common/window_commands.cpp",
+           "QKeyCombination(Qt::CTRL, Qt::Key_Q)", "QKeyCombination(Qt::ALT, Qt::Key_Q)",
+           f"{WINDOWS}|{X11}"),
+
     # ---- windows/dialogs: the settings dialog
     Mutant("dialog-efficiency-opens-rounded", "windows/dialogs/form2.cpp",
            "QString::fromStdString(numberText(static_cast<double>(settings_.spinEfficiency))));",
@@ -282,6 +304,9 @@ MUTANTS = [
     Mutant("dialog-arrow-keys-reversed", "windows/dialogs/form2.cpp",
            "(key->key() == Qt::Key_Right) != slider->isRightToLeft();",
            "(key->key() == Qt::Key_Right) == slider->isRightToLeft();", WINDOWS),
+    Mutant("dialog-readouts-cross-wired", "windows/dialogs/form2.cpp",
+           "{HScroll3, Label7, false},\n              {HScroll4, Label8, false}",
+           "{HScroll3, Label8, false},\n              {HScroll4, Label7, false}", WINDOWS),
     Mutant("dialog-stores-speed-as-efficiency", "windows/dialogs/form2.cpp",
            "{HScroll1->value(), HScroll2->value(), HScroll3->value(), HScroll4->value()}",
            "{HScroll1->value(), HScroll2->value(), HScroll4->value(), HScroll3->value()}", WINDOWS),

@@ -4,7 +4,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPushButton>
-#include <QShortcut>
 #include <QTimer>
 
 #include "core/saving/record_csv.h"
@@ -61,7 +60,6 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
     connect(reset, &QPushButton::clicked, this, &DataWindow::resetRequested);
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
-    createShortcuts();
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
@@ -94,16 +92,6 @@ void DataWindow::createStatistics() {
         labels_ << label;
         values_ << value;
     }
-}
-
-// The main window's keys, here too.
-void DataWindow::createShortcuts() {
-    auto* pause = new QShortcut(QKeySequence(Qt::Key_Pause), this);
-    connect(pause, &QShortcut::activated, this, &DataWindow::pauseToggled);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    connect(quit, &QShortcut::activated, this, &DataWindow::quitRequested);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, this, &DataWindow::helpRequested);
 }
 
 void DataWindow::setPaused(bool paused) {

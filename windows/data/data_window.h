@@ -26,9 +26,9 @@ struct MachineSettings;
 // own, so that a screen reader meets it as a window (frame) of the program.
 //
 // It reads the run's record and the settings in force and never changes
-// them: pause, reset, help and quitting are asked of the machine's owner by
-// signal (also from the main window's keys: Pause, F1, Ctrl+Q), which
-// answers with setPaused() and refresh(). While it is hidden or minimised it
+// them: pause and reset are asked of the machine's owner by signal, which
+// answers with setPaused() and refresh(); the main window's keys (Pause, F1,
+// Ctrl+Q) work here as its owner offers them (WindowCommands). While it is hidden or minimised it
 // does no work at all; while shown it redraws at most ten times a second.
 class DataWindow : public QMainWindow {
     Q_OBJECT
@@ -67,8 +67,6 @@ Q_SIGNALS:
     void resetRequested();
     // 記録を保存 chose where the run goes; the machine's owner writes it.
     void saveRunRequested(const QString& path);
-    void helpRequested();
-    void quitRequested();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -77,7 +75,6 @@ protected:
 
 private:
     void createStatistics();
-    void createShortcuts();
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();

@@ -104,18 +104,25 @@ Form2::Form2(MachineSettings& settings, QWidget* form1)
         slider->installEventFilter(this);
     }
 
-    connect(HScroll1, &QScrollBar::valueChanged, this, &Form2::HScroll1_Change);
-    connect(HScroll1, &QScrollBar::sliderMoved, this, &Form2::HScroll1_Scroll);
-    connect(HScroll2, &QScrollBar::valueChanged, this, &Form2::HScroll2_Change);
-    connect(HScroll2, &QScrollBar::sliderMoved, this, &Form2::HScroll2_Scroll);
-    connect(HScroll3, &QScrollBar::valueChanged, this, &Form2::HScroll3_Change);
-    connect(HScroll3, &QScrollBar::sliderMoved, this, &Form2::HScroll3_Scroll);
-    connect(HScroll4, &QScrollBar::valueChanged, this, &Form2::HScroll4_Change);
-    connect(HScroll4, &QScrollBar::sliderMoved, this, &Form2::HScroll4_Scroll);
+    connectReadouts();
     connect(Command1, &QPushButton::clicked, this, &Form2::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form2::Command2_Click);
 
     Form_Load();
+}
+
+// The one list of which readout belongs to which slider.
+void Form2::connectReadouts() {
+    rows_ = {{{HScroll1, Label5, true},
+              {HScroll2, Label6, true},
+              {HScroll3, Label7, false},
+              {HScroll4, Label8, false}}};
+    for (int i = 0; i < RowCount; ++i) {
+        const auto row = static_cast<SliderRow>(i);
+        auto show = [this, row](int value) { showReadout(row, value); };
+        connect(rows_[row].slider, &QScrollBar::valueChanged, this, show);
+        connect(rows_[row].slider, &QScrollBar::sliderMoved, this, show);
+    }
 }
 
 void Form2::Form_Load() {
@@ -154,37 +161,11 @@ bool Form2::eventFilter(QObject* watched, QEvent* event) {
     return QDialog::eventFilter(watched, event);
 }
 
-// The readout beside a slider follows its value, and its thumb while dragged:
-// the two probabilities as fractions, the efficiency and the speed as numbers.
+// The readout beside a slider follows its value, and its thumb while dragged
+// (the position sliderMoved gives): the two probabilities as fractions, the
+// efficiency and the speed as numbers.
 void Form2::showReadout(SliderRow row, int value) {
-    QLabel* const readouts[] = {Label5, Label6, Label7, Label8};
-    const bool fraction = row == JackpotRow || row == ReachRow;
-    readouts[row]->setText(fraction ? fractionText(value) : wholeText(value));
-}
-
-void Form2::HScroll1_Change(int value) {
-    showReadout(JackpotRow, value);
-}
-void Form2::HScroll1_Scroll(int position) {
-    showReadout(JackpotRow, position);
-}
-void Form2::HScroll2_Change(int value) {
-    showReadout(ReachRow, value);
-}
-void Form2::HScroll2_Scroll(int position) {
-    showReadout(ReachRow, position);
-}
-void Form2::HScroll3_Change(int value) {
-    showReadout(EfficiencyRow, value);
-}
-void Form2::HScroll3_Scroll(int position) {
-    showReadout(EfficiencyRow, position);
-}
-void Form2::HScroll4_Change(int value) {
-    showReadout(SpeedRow, value);
-}
-void Form2::HScroll4_Scroll(int position) {
-    showReadout(SpeedRow, position);
+    rows_[row].readout->setText(rows_[row].fraction ? fractionText(value) : wholeText(value));
 }
 
 void Form2::Command1_Click() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+
 #include "windows/common/machine_dialog.h"
 #include "windows/common/twips.h"
 
@@ -35,18 +37,18 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    enum SliderRow { JackpotRow, ReachRow, EfficiencyRow, SpeedRow };
+    enum SliderRow { JackpotRow, ReachRow, EfficiencyRow, SpeedRow, RowCount };
+    // A setting's slider and the readout beside it, which says its value as
+    // a fraction or as a number.
+    struct Row {
+        QScrollBar* slider;
+        QLabel* readout;
+        bool fraction;
+    };
+    void connectReadouts();
     void showReadout(SliderRow row, int value);
 
     void Form_Load();
-    void HScroll1_Change(int value);
-    void HScroll1_Scroll(int position);
-    void HScroll2_Change(int value);
-    void HScroll2_Scroll(int position);
-    void HScroll3_Change(int value);
-    void HScroll3_Scroll(int position);
-    void HScroll4_Change(int value);
-    void HScroll4_Scroll(int position);
     void Command1_Click();
     void Command2_Click();
 
@@ -64,6 +66,7 @@ private:
     QScrollBar* HScroll4 = nullptr;
     QPushButton* Command1 = nullptr;
     QPushButton* Command2 = nullptr;
+    std::array<Row, RowCount> rows_{};
 };
 
 } // namespace karamerio

@@ -2,21 +2,19 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QClipboard>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
-#include <QShortcut>
 
 #include <cmath>
 #include <cstdint>
 
-#include "core/statistics/run_statistics.h"
 #include "windows/common/explanations.h"
 #include "windows/common/fonts.h"
 #include "windows/common/grey.h"
 #include "windows/common/twips.h"
+#include "windows/common/window_commands.h"
 #include "windows/data/data_window.h"
 #include "windows/dialogs/form2.h"
 #include "windows/dialogs/form3.h"
@@ -65,9 +63,7 @@ QString fromUtf8(std::string_view text) {
 } // namespace
 
 Form1::Form1(UniformSource* random, QWidget* parent)
-    : QMainWindow(parent), random_(random != nullptr ? random : &ownRandom_),
-      generator_(dynamic_cast<MersenneUniform*>(random_)),
-      statistics_(std::make_unique<RunStatistics>()) {
+    : QMainWindow(parent), run_(new RunCoordinator(random, this)) {
     createControls();
     createShortcuts();
     closeRequest_ = std::make_unique<CloseRequestFilter>(*this, [this] { endProgram(); });
@@ -91,7 +87,7 @@ void Form1::createControls() {
 
     Picture1.load(QStringLiteral(":/face_normal.png"));
     Picture2.load(QStringLiteral(":/face_jackpot.png"));
-    face_ = new FaceView(machine_.drums, Picture1, Picture2, this);
+    face_ = new FaceView(machine().drums, Picture1, Picture2, this);
     face_->setObjectName(QStringLiteral("Face"));
     // What a screen reader says of the drums; their digits are the
     // description (see gamePublished).
@@ -167,35 +163,24 @@ void Form1::createTimer1() {
     const QScreen* screen = QGuiApplication::primaryScreen();
     const qreal rate = screen != nullptr && screen->refreshRate() > 1 ? screen->refreshRate()
                                                                       : kFallbackRefreshRate;
-    // Enabled from the start with an interval of 1 ms; no tick can
-    // run before the event loop does, so Form_Load always comes first.
-    // Frames due faster than the screen shows them are played together, at
-    // most once a screen frame, and painted once.
-    Timer1 = new FrameTimer(this);
-    Timer1->setScreenPeriod(Nanoseconds(static_cast<std::int64_t>(std::llround(1e9 / rate))));
-    Timer1->setInterval(1);
-    Timer1->setEnabled(true);
-    connect(Timer1, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
-    face_->paintAfterFramesOf(*Timer1);
+    // The run's timer starts enabled at 1 ms; no tick can run before the
+    // event loop does, so Form_Load always comes first. Frames due faster
+    // than the screen shows them are played together, at most once a
+    // screen frame, and painted once.
+    FrameTimer& timer = run_->timer();
+    timer.setScreenPeriod(Nanoseconds(static_cast<std::int64_t>(std::llround(1e9 / rate))));
+    connect(&timer, &FrameTimer::timeout, this, &Form1::Timer1_Timer);
+    face_->paintAfterFramesOf(timer);
+    connect(run_, &RunCoordinator::pausedChanged, this, &Form1::showPaused);
 }
 
 void Form1::Form_Load() {
-    if (random_ == &ownRandom_) {
-        ownRandom_.seedFromClock();
-    }
-    machine_.drums.face = Face::Normal;
-    loadMachine(machine_); // tables, colours, defaults, step table, counters
-    face_->describeStandingDigits(machine_.tables, false); // the red zeros
+    face_->describeStandingDigits(machine().tables, false); // the red zeros
     geometry_->centreOnScreen();
 }
 
 void Form1::Timer1_Timer() {
-    // A tick that composes a game adds its frames to the run's.
-    const bool composes = machine_.state.scriptFinished;
-    runTick(machine_, *random_, MachineWindow{*this, *face_, *this});
-    if (composes) {
-        frames_ += machine_.state.frameCount;
-    }
+    run_->playFrame(MachineWindow{*this, *face_, *this});
 }
 
 void Form1::resizeEvent(QResizeEvent* event) {
@@ -209,12 +194,12 @@ void Form1::changeEvent(QEvent* event) {
         Form_Resize();
         // Nothing is drawn while minimised: the machine plays on, waking
         // seldom.
-        Timer1->setMinimised(isMinimized());
+        run_->timer().setMinimised(isMinimized());
     }
 }
 
 void Form1::Form_Resize() {
-    machine_.resizePending = true;
+    machine().resizePending = true;
 }
 
 void Form1::closeEvent(QCloseEvent* event) {
@@ -229,48 +214,31 @@ void Form1::menu_end_Click() {
 // Stops the machine and ends the program at once, mid-game or with a dialog
 // open; nothing is saved.
 void Form1::endProgram() {
-    closing_ = true;
-    updateTimer();
-    if (data_) {
-        data_->close();
-    }
+    run_->end();
     QCoreApplication::quit(); // also ends an open dialog's loop
-}
-
-void Form1::holdMachine(Hold reason, bool held) {
-    holds_ = held ? holds_ | reason : holds_ & ~reason;
-    updateTimer();
-}
-
-void Form1::updateTimer() {
-    Timer1->setEnabled(holds_ == 0 && !closing_);
 }
 
 // At most one dialog is open at a time: a second press of a menu command that
 // arrives while a dialog runs (two queued presses of a screen reader or a
 // script) is dropped, so the machine stays frozen until that dialog closes.
 template <typename Dialog, typename... Args> int Form1::runDialog(Args&... args) {
-    if ((holds_ & DialogOpen) != 0 || closing_) {
+    if (!run_->holdForDialog()) {
         return QDialog::Rejected;
     }
-    holdMachine(DialogOpen, true);
     int result = QDialog::Rejected;
     {
         Dialog dialog(args..., this);
         result = dialog.exec();
     }
-    holdMachine(DialogOpen, false);
+    run_->releaseDialog();
     return result;
 }
 
 void Form1::menu_env_Click() {
     // Confirmed settings take effect here: the new interval starts a new
     // schedule from now.
-    if (runDialog<Form2>(machine_.settings) == QDialog::Accepted && !closing_) {
-        Timer1->setInterval(machine_.settings.speedInterval);
-        if (data_) {
-            data_->setFrameInterval(Timer1->interval());
-        }
+    if (runDialog<Form2>(machine().settings) == QDialog::Accepted && !run_->isEnding()) {
+        run_->applySettings();
     }
 }
 
@@ -278,37 +246,33 @@ void Form1::menu_hlp_Click() {
     runDialog<Form3>();
 }
 
-// The keys of the main window. Each is its own shortcut, so the menu
-// commands keep their captions and their accessible names unchanged.
+// The keys of the main window, shared with the data window. They are not on
+// the menu bar's commands, which keep their captions and accessible names
+// without shortcut keys.
 void Form1::createShortcuts() {
-    auto* pause = new QShortcut(QKeySequence(Qt::Key_Pause), this);
-    connect(pause, &QShortcut::activated, this, &Form1::togglePause);
-    auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-    connect(quit, &QShortcut::activated, this, &Form1::menu_end_Click);
-    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
-    connect(help, &QShortcut::activated, menu_hlp, &QAction::trigger);
-    // The list's own Ctrl+C copies its current line only, even when nothing
-    // is selected; this one copies the selection, or every line without one.
-    auto* copy = new QShortcut(QKeySequence::Copy, List1, nullptr, nullptr, Qt::WidgetShortcut);
-    connect(copy, &QShortcut::activated, this, &Form1::copyHistory);
+    commands_ = new WindowCommands(this);
+    commands_->offerIn(*this);
+    connect(commands_->action(WindowCommands::Pause), &QAction::triggered, run_,
+            &RunCoordinator::togglePause);
+    connect(commands_->action(WindowCommands::Quit), &QAction::triggered, this,
+            &Form1::menu_end_Click);
+    connect(commands_->action(WindowCommands::Help), &QAction::triggered, menu_hlp,
+            &QAction::trigger);
 }
 
 void Form1::menu_dat_Click() {
-    if (closing_) {
+    if (run_->isEnding()) {
         return;
     }
     if (!data_) {
-        data_ = std::make_unique<DataWindow>(*statistics_, machine_.settings);
+        data_ = std::make_unique<DataWindow>(statistics(), machine().settings);
         data_->setWindowIcon(windowIcon());
-        data_->setPaused(isPaused());
-        data_->setFrameInterval(Timer1->interval());
         data_->placeBeside(*this);
-        connect(data_.get(), &DataWindow::pauseToggled, this, &Form1::togglePause);
+        data_->setRunSaving(run_->canKeep());
+        commands_->offerIn(*data_);
+        run_->feed(*data_);
         connect(data_.get(), &DataWindow::resetRequested, this, &Form1::startFreshRun);
-        data_->setRunSaving(generator_ != nullptr);
         connect(data_.get(), &DataWindow::saveRunRequested, this, &Form1::saveRunTo);
-        connect(data_.get(), &DataWindow::helpRequested, menu_hlp, &QAction::trigger);
-        connect(data_.get(), &DataWindow::quitRequested, this, &Form1::menu_end_Click);
     }
     if (data_->isMinimized()) {
         data_->showNormal();
@@ -318,52 +282,20 @@ void Form1::menu_dat_Click() {
     data_->activateWindow();
 }
 
-void Form1::togglePause() {
-    holdMachine(Paused, !isPaused());
+void Form1::showPaused(bool paused) {
     // Once minimised the short caption stays, as always.
     if (windowTitle() != kShortCaption) {
-        setWindowTitle(isPaused() ? kPausedTitle : kTitle);
-    }
-    if (data_) {
-        data_->setPaused(isPaused());
+        setWindowTitle(paused ? kPausedTitle : kTitle);
     }
 }
 
 void Form1::startFreshRun() {
-    resetRun(machine_, *face_);
-    statistics_->clear();
-    frames_ = 0; // the next tick composes, with no empty frame before it
-    clearHistory();
+    history_->clear();
     // The counters read as at start-up until the next game publishes them.
     for (QLabel* value : Label2) {
         value->setText(QStringLiteral("0"));
     }
-    if (data_) {
-        data_->refresh();
-    }
-}
-
-QStringList Form1::historyLines() const {
-    QStringList lines;
-    for (int row = 0; row < history_->rowCount(); ++row) {
-        lines << history_->lineText(row);
-    }
-    return lines;
-}
-
-void Form1::clearHistory() {
-    history_->clear();
-}
-
-void Form1::copyHistory() {
-    QStringList lines;
-    for (const QModelIndex& index : List1->selectionModel()->selectedRows()) {
-        lines << history_->lineText(index.row());
-    }
-    if (lines.isEmpty()) {
-        lines = historyLines();
-    }
-    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
+    run_->startFresh(*face_);
 }
 
 // ---- what the machine asks of the window
@@ -383,9 +315,9 @@ void Form1::appendHistoryLine(const HistoryEntry& entry) {
 // The one thing the data window costs on the machine's path, open or not:
 // an O(1) record of the game just published.
 void Form1::gamePublished(const PlayedGame& game) {
-    statistics_->record(game);
+    run_->record(game);
     // Published once the game has been played out: the drums stand on it.
-    face_->describeStandingDigits(machine_.tables, game.jackpot);
+    face_->describeStandingDigits(machine().tables, game.jackpot);
 }
 
 // Where the window system never says that the window was minimised or

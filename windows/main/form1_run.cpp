@@ -8,12 +8,10 @@
 
 #include "core/machine/number_text.h"
 #include "core/saving/saved_run.h"
-#include "core/statistics/run_statistics.h"
 #include "windows/common/run_file_io.h"
 #include "windows/data/data_window.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
-#include "windows/main/frame_timer.h"
 #include "windows/main/history_model.h"
 
 namespace karamerio {
@@ -32,35 +30,18 @@ std::int64_t shownValue(const QLabel& label) {
 } // namespace
 
 std::unique_ptr<SavedRun> Form1::currentRun() const {
-    if (generator_ == nullptr) {
-        return nullptr;
-    }
-    auto run = std::make_unique<SavedRun>();
-    run->seed = generator_->startSeed();
-    run->settings = machine_.settings;
-    run->frameInterval = static_cast<std::int16_t>(Timer1->interval());
-    run->state = machine_.state;
-    run->display = machine_.drums;
-    run->generator = generator_->engine();
+    std::array<std::int64_t, kCounterCount> shown{};
     for (int k = 0; k < kCounterCount; ++k) {
-        run->shownCounters[static_cast<std::size_t>(k)] = shownValue(*Label2[k]);
+        shown[static_cast<std::size_t>(k)] = shownValue(*Label2[k]);
     }
-    run->frames = frames_;
-    run->history.assign(history_->entries().begin(), history_->entries().end());
-    run->record = *statistics_;
-    return run;
+    return run_->currentRun(
+        shown, std::vector<HistoryEntry>(history_->entries().begin(), history_->entries().end()));
 }
 
 void Form1::resumeRun(const SavedRun& run) {
-    if (generator_ == nullptr) {
+    if (!run_->resume(run)) {
         return;
     }
-    generator_->resume(run.seed, run.generator);
-    machine_.settings = run.settings;
-    machine_.state = run.state;
-    machine_.drums = run.display;
-    frames_ = run.frames;
-    *statistics_ = run.record;
     history_->replace(run.history);
     // Until the first game is composed the counters read as at start-up.
     for (int k = 0; k < kCounterCount; ++k) {
@@ -69,11 +50,7 @@ void Form1::resumeRun(const SavedRun& run) {
                                : QString::fromStdString(
                                      numberText(run.shownCounters[static_cast<std::size_t>(k)])));
     }
-    Timer1->setInterval(run.frameInterval);
     face_->update();
-    if (data_) {
-        data_->refresh();
-    }
 }
 
 bool Form1::saveRunTo(const QString& path) {

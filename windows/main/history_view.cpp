@@ -1,10 +1,13 @@
 #include "windows/main/history_view.h"
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QItemSelectionModel>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <algorithm>
 
@@ -17,6 +20,21 @@ HistoryView::HistoryView(QWidget* parent) : QListView(parent) {
     setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    auto* copy = new QShortcut(QKeySequence::Copy, this, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(copy, &QShortcut::activated, this, &HistoryView::copyLines);
+}
+
+void HistoryView::copyLines() const {
+    QStringList lines;
+    for (const QModelIndex& index : selectionModel()->selectedRows()) {
+        lines << index.data().toString();
+    }
+    if (lines.isEmpty()) {
+        for (int row = 0; row < rows(); ++row) {
+            lines << model()->index(row, 0, rootIndex()).data().toString();
+        }
+    }
+    QGuiApplication::clipboard()->setText(lines.join(QLatin1Char('\n')));
 }
 
 int HistoryView::rows() const {

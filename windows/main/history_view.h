@@ -5,7 +5,7 @@
 namespace karamerio {
 
 // The jackpot history's list: lines of one height, one below the other,
-// scrolled a line at a time.
+// scrolled a line at a time, copied by Ctrl+C.
 //
 // It places its lines by arithmetic (row x line height) instead of the list
 // view's own layout, which keeps a position for every line and recomputes
@@ -19,6 +19,11 @@ class HistoryView : public QListView {
     Q_OBJECT
 public:
     explicit HistoryView(QWidget* parent = nullptr);
+
+    // Puts the selected lines on the clipboard, one a line, or every line
+    // when none is selected (Ctrl+C here: the list view's own copies its
+    // current line only, even when nothing is selected).
+    void copyLines() const;
 
     QRect visualRect(const QModelIndex& index) const override;
     void scrollTo(const QModelIndex& index, ScrollHint hint = EnsureVisible) override;
