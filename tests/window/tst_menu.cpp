@@ -402,13 +402,13 @@ void TestMenu::openDataWindowFollowsTheSettings_data() {
     QTest::newRow("jackpot 1/20") << "HScroll1" << 20 << 1
                                   << QStringLiteral("当たり: 0 回（実測 1/—、設定 1/20）")
                                   << paceText(20, 0.2, 10);
-    QTest::newRow("reach 1/2") << "HScroll2" << 2 << 12 << paceText(240, 0.5, 10)
+    QTest::newRow("reach 1/2") << "HScroll2" << 2 << 13 << paceText(240, 0.5, 10)
                                << paceText(240, 0.5, 10);
     // 4000 balls a jackpot at 1/240 against 10 booked a game.
     QTest::newRow("efficiency 10") << "HScroll3" << 10 << 4
                                    << QStringLiteral("出玉率: —（期待 166.7 %）")
                                    << paceText(240, 0.2, 10);
-    QTest::newRow("speed 200 ms") << "HScroll4" << 200 << 12 << paceText(240, 0.2, 200)
+    QTest::newRow("speed 200 ms") << "HScroll4" << 200 << 13 << paceText(240, 0.2, 200)
                                   << paceText(240, 0.2, 200);
 }
 
