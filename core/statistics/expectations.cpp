@@ -128,7 +128,6 @@ void ExpectationLedger::mergeOldest() {
         const double n = static_cast<double>(end - a.firstGame);
         Stretch merged = a;
         merged.merged = true;
-        merged.settings = {};
         merged.jackpots = a.jackpots + stretches_[i + 1].jackpots;
         if (n > 0) {
             merged.perGame.ballsPaid = (e.ballsPaid - a.atStart.ballsPaid) / n;

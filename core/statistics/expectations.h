@@ -103,12 +103,15 @@ public:
 private:
     // A saved run's file writes and reads the fields (core/saving).
     friend struct RecordFields;
+    // And its checks, that a file's fields are a state a run can reach.
+    friend struct RecordChecks;
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;
         // A merged stretch has the average of its games.
         GameExpectation perGame;
-        // The settings it was recorded with; a merged stretch has none.
+        // The settings it was recorded with; a merged stretch keeps its first
+        // piece's, which say nothing of the games merged into it.
         MachineSettings settings;
         bool merged = false;
         std::int64_t jackpots = 0; // observed
