@@ -348,6 +348,35 @@ void TestSaving::badFilesAreRefused_data() {
     QTest::newRow("merged odds marked lost, their count left over")
         << byteEdited(known + 1, '\0') << RunFileProblem::Contradiction
         << QStringLiteral("longer than its fields");
+    // A run of more stretches of settings than the record keeps apart: its
+    // merged stretches' games by denominator follow its stretches' jackpots.
+    auto many = std::make_unique<SavedRun>();
+    startRun(*many, settingsOf(20, 5, 18), 3);
+    for (int i = 0; i < 520; ++i) {
+        many->settings.jackpotDenominator = static_cast<std::int16_t>(i % 2 == 0 ? 20 : 500);
+        continueRun(*many, 3, false);
+    }
+    const std::string manyBytes = encodeRun(*many);
+    const RecordLayout manyLayout(manyBytes);
+    const std::size_t odds = manyLayout.known + 2 + manyLayout.stretchCount * 8;
+    QCOMPARE(littleAt(manyBytes, odds, 8), std::uint64_t{2}); // 1/20 and 1/500
+    QCOMPARE(odds + 8 + 2 * 10 + 4, manyBytes.size());
+    const auto mergedEdited = [&](std::size_t at, std::uint64_t value, int count) {
+        std::string bytes = manyBytes;
+        putLittle(bytes, at, value, count);
+        resealed(bytes);
+        return bytesOf(bytes);
+    };
+    QTest::newRow("merged odds at a denominator no setting has")
+        << mergedEdited(odds + 8, 10, 2) << RunFileProblem::Contradiction
+        << QStringLiteral("the merged stretches' odds are out of range");
+    QTest::newRow("merged odds one game more than the merged games")
+        << mergedEdited(odds + 10, littleAt(manyBytes, odds + 10, 8) + 1, 8)
+        << RunFileProblem::Contradiction
+        << QStringLiteral("the merged stretches' odds contradict their games");
+    QTest::newRow("merged odds naming a denominator twice")
+        << mergedEdited(odds + 18, 20, 2) << RunFileProblem::Contradiction
+        << QStringLiteral("a denominator twice");
     QTest::newRow("jackpots known, neither yes nor no")
         << byteEdited(known, '\x02') << RunFileProblem::Contradiction << QStringLiteral("neither");
 
