@@ -167,6 +167,7 @@ private Q_SLOTS:
     void resumedRunGoesOnAsTheUninterruptedOne();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void stretchEndingOnAJackpotReadsBack();
     void everyPrefixIsRefused();
     void sealedCorruptionIsCheckedOrHarmless();
     void recordCsvHasOneRowABucket();
@@ -572,6 +573,25 @@ void TestSaving::badFilesAreRefused_data() {
     resealed(longer);
     QTest::newRow("a history line in a byte more than it takes")
         << bytesOf(longer) << RunFileProblem::Contradiction << QStringLiteral("more bytes");
+}
+
+// A jackpot in the last game of a stretch of settings is that stretch's: the
+// file reads back, each stretch's jackpots those its games had.
+void TestSaving::stretchEndingOnAJackpotReadsBack() {
+    auto run = std::make_unique<SavedRun>();
+    startRun(*run, settingsOf(20, 5, 18), 4);
+    do {
+        continueRun(*run, 1, false);
+    } while (run->state.lastOutcome != LotteryOutcome::Jackpot || run->state.totalGames < 30);
+    const std::int64_t jackpots = run->state.jackpotCount;
+    run->settings = settingsOf(500, 5, 18);
+    continueRun(*run, 300, false);
+    const std::unique_ptr<SavedRun> read = throughFile(*run);
+    QVERIFY(read != nullptr);
+    const std::vector<StretchSummary> stretches = read->record.expectations().summaries();
+    QCOMPARE(stretches.size(), std::size_t{2});
+    QCOMPARE(stretches[0].games, run->state.totalGames - 300);
+    QCOMPARE(stretches[0].jackpots, jackpots);
 }
 
 void TestSaving::badFilesAreRefused() {
