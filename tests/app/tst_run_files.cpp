@@ -26,6 +26,7 @@
 #include "core/simulation/simulation.h"
 #include "program_run.h"
 #include "tests/support/exact_laws.h"
+#include "tests/support/signal_process.h"
 
 using namespace karamerio;
 using karamerio::testing::Outcome;
@@ -595,7 +596,7 @@ void TestRunFiles::recordIsWrittenAgainAtTheEnd() {
     QCOMPARE(atStart, 0);
     // A few games in, then the end.
     QTest::qWait(1500);
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(karamerio_test::signalProcess(program, SIGTERM));
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(gamesIn(file) > atStart);
@@ -615,7 +616,8 @@ void TestRunFiles::killedWhileRecordingTheFileResumes() {
         program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--resume", file, "--record", file});
         QVERIFY(program.waitForStarted());
         QTest::qWait(delay);
-        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        QVERIFY2(karamerio_test::signalProcess(program, SIGKILL),
+                 qPrintable(QStringLiteral("ended by itself after %1 ms").arg(delay)));
         QVERIFY(program.waitForFinished(20000));
         const qint64 now = gamesIn(file);
         QVERIFY2(now >= games, qPrintable(QStringLiteral("killed after %1 ms").arg(delay)));

@@ -522,4 +522,25 @@ MUTANTS = [
     Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",
            "window_.setGeometry(QRect(normalPosition_, wanted));", "window_.resize(wanted);",
            X11),
+
+    # ---- tests' own world and the package's modes: faults of the harness a
+    # user of the suite meets (a run that passes here and fails on a new
+    # machine, a package that differs by who built it)
+    Mutant("world-leaves-leftovers", "tests/in_own_world.py",
+           "        end_leftovers()\n", "", r"^harness$"),
+    Mutant("world-keeps-the-home", "tests/in_own_world.py",
+           "    env = dict(os.environ, **places)", "    env = dict(os.environ)", r"^harness$"),
+    Mutant("stray-window-after-passes", "tests/with_x11.sh",
+           'if ! stray_windows "after the command ended" && [ "$status" -eq 0 ]; then',
+           'if false; then', r"^harness$"),
+    Mutant("fluxbox-runs-the-wallpaper-setter", "tests/with_x11.sh",
+           '"${desktop_env[@]}" PATH="$stubs:$PATH" fluxbox', '"${desktop_env[@]}" fluxbox',
+           r"^tst_form1_x11_fluxbox$"),
+    Mutant("test-list-without-git", "tools/install-deps.sh",
+           "    git\n", "", r"^test_programs$"),
+    Mutant("package-members-umask-modes", "desktop/CMakeLists.txt",
+           "set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/package_members.cmake)", "",
+           r"^tst_desktop_reproducible$"),
+    Mutant("package-folders-umask-modes", "desktop/package_modes.cmake",
+           "        file(CHMOD", "        message(STATUS", r"^tst_desktop_reproducible$"),
 ]
