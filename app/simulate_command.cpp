@@ -213,7 +213,8 @@ int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) 
     request.history = line.history;
     request.lines = linesOf(line);
     request.frameMilliseconds = run.frameInterval;
-    ReportWriter writer(std::cout, line.format, request, ReportStart{standing, gamesBefore});
+    ReportWriter writer(std::cout, line.format, request,
+                        ReportStart{standing, gamesBefore, &run.record});
     writer.stopWhen(&stopRequested);
     writer.add(result);
     writer.finish();

@@ -27,6 +27,10 @@ namespace karamerio {
 // the spread is that of the runs played to their end, and when fewer runs
 // than asked for were played, the report says how many.
 //
+// Each run's expected block is what the laws of its jackpot count and its
+// droughts say: played at the request's settings, or, given the `record` of
+// one run kept whole, at every stretch of settings since that run started.
+//
 // Its job is the order of the report's parts; ReportFigures says what they
 // hold and the format's writer lays them out.
 class ReportWriter {

@@ -19,10 +19,13 @@ namespace karamerio {
 //
 // Where the runs stood before the games reported: a kept run gone on with
 // stands where it was kept, having played `gamesBefore` of the request's
-// games; the chances of its lines are those from there.
+// games; the chances of its lines are those from there. Its `record`, kept
+// whole since it started, gives the stretches of settings its expectations
+// are drawn from.
 struct ReportStart {
     RunStanding standing;
     std::int64_t gamesBefore = 0;
+    const RunStatistics* record = nullptr;
 };
 
 class ReportFigures {
@@ -45,8 +48,9 @@ public:
 
 private:
     std::vector<Figure> settingsFigures() const;
-    std::vector<Figure> runFigures(const RunResult& run);
-    Figure expectedBlock(std::int64_t games);
+    std::vector<Figure> runFigures(const RunResult& run, bool ofARun);
+    Figure expectedBlock(std::int64_t games, const RunOutlook& outlook, bool ofOneRun);
+    Figure stretchesList(const std::vector<StretchSummary>& stretches);
     Figure spreadBlock();
     // The lines' figures: a run's ending, the law's chances, the endings'
     // spread over the runs (only with a budget or a target).

@@ -13,16 +13,19 @@ namespace karamerio {
 // the layout). Little-endian throughout:
 //
 //   magic    8 bytes  89 'K' 'R' 'M' 0D 0A 1A 0A
-//   version  u32      1
+//   version  u32      2
 //   length   u64      bytes of the sections that follow
 //   sections          tag (4 ASCII letters), u64 length, content; in
-//                     version 1: SETS MACH FACE RAND SHOW HIST RECD (below)
+//                     versions 1 and 2: SETS MACH FACE RAND SHOW HIST RECD
+//                     (below)
 //   checksum u32      CRC-32 (zlib's) of every byte before it
 //
 // A later version keeps the magic, the version, the length and the
 // checksum where they are, so that it can read every earlier version and
 // an earlier one can tell that a file is newer than itself.
-inline constexpr std::uint32_t kRunFileVersion = 1;
+// Version 2 added each stretch of settings' jackpots and the odds of the
+// stretches merged in a long run at the end of RECD.
+inline constexpr std::uint32_t kRunFileVersion = 2;
 
 enum class RunFileProblem {
     None,

@@ -32,6 +32,9 @@ OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 SESSION = r"^tst_session_plan$"
 # The planner of --simulate through the real program.
 PLANNER = r"^tst_session_planner$"
+# The laws of a whole run across its stretches of settings, and where they
+# reach the user: the data window, the report, the run files.
+LAW = r"^tst_(law|statistics|saving|run_files|simulation_report|program_headless|data_window|menu)$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 # Keeping a run: the file's reader and checks, and the program's run files.
 SAVING = r"^tst_(saving|run_files|resume_window)$"
@@ -447,6 +450,44 @@ MUTANTS = [
     Mutant("kept-run-plan-unchecked", "app/simulate_command.cpp",
            "    if (!planIsGood(line,", "    if (false && !planIsGood(line,", PLANNER),
 
+    # ---- core/statistics: the law of a run across its stretches of settings
+    Mutant("drought-chain-resets-at-a-stretch", "core/statistics/miss_run_chain.cpp",
+           "void MissRunChain::play(std::int64_t games, double p) {\n",
+           "void MissRunChain::play(std::int64_t games, double p) {\n"
+           "        values_.assign(size_, 0.0);\n        zero_ = 0;\n        scale_ = 1;\n"
+           "        values_[0] = 1 / scale_;\n", LAW),
+    Mutant("kept-drought-chain-from-its-old-end", "core/statistics/drought_law.cpp",
+           "walk.left = left - (kept->from - kept->left);", "walk.left = kept->left;", LAW),
+    Mutant("merge-counts-first-odds", "core/statistics/expectations.cpp",
+           "mergedByDenominator_[stretches_[i].settings.jackpotDenominator] +=",
+           "mergedByDenominator_[stretches_[i - i % 2].settings.jackpotDenominator] +=", LAW),
+    Mutant("merge-keeps-first-odds-average", "core/statistics/expectations.cpp",
+           "merged.perGame.jackpotProbability = merged.perGame.ballsPaid / kBallsPerJackpot;",
+           "", LAW),
+    Mutant("drought-quantile-off-by-one", "core/statistics/drought_law.cpp",
+           "return 1 - atLeast(k + 1).chance >= level;", "return 1 - atLeast(k).chance >= level;",
+           LAW),
+    Mutant("run-outlook-exact-ignores-droughts", "core/statistics/run_outlook.cpp",
+           "o.exact = o.balance.exact && droughts.isExact();", "o.exact = o.balance.exact;", LAW),
+    Mutant("version-1-merged-at-first-odds", "core/saving/run_file.cpp",
+           "perGame.jackpotProbability = perGame.ballsPaid / kBallsPerJackpot;", "", LAW),
+    Mutant("version-2-tail-unread", "core/saving/run_file.cpp",
+           "        if (version >= 2) {\n            ledgerJackpots",
+           "        if (version >= 3) {\n            ledgerJackpots", LAW),
+    Mutant("checks-merged-odds-unsummed", "core/saving/run_checks.cpp",
+           "    if (merged != ledger.mergedGames()) {", "    if (false) {", SAVING),
+    Mutant("checks-stretch-jackpots-one-stretch-late", "core/saving/run_checks.cpp",
+           "ledger.stretches_[stretch + 1].firstGame < game) {",
+           "ledger.stretches_[stretch + 1].firstGame <= game) {", SAVING),
+    Mutant("stretch-list-one-short", "windows/data/statistics_text.cpp",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches : 0;",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches + 1 : 0;",
+           LAW),
+    Mutant("report-longest-drought-of-the-first-run", "app/report/expectation_cache.cpp",
+           "    figures.outlook.longestDrought = DroughtLaw(odds).atLeast(run.longestDrought);\n",
+           "", LAW),
+    Mutant("report-record-one-game-short", "app/report/expectation_cache.cpp",
+           "odds.played.push_back({unrecorded, now.jackpotProbability});", "", LAW),
     # ---- core/saving and files/: a kept run read only when the machine can reach it
     Mutant("reader-ignores-an-unknown-section", "core/saving/run_file.cpp",
            "    if (at != end) {\n        return problem(RunFileProblem::Damaged, \"it has sections",

@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/saving/record_csv.h"
+#include "core/statistics/drought_law.h"
 #include "core/statistics/run_statistics.h"
 #include "files/run_file_io.h"
 #include "windows/common/explanations.h"
@@ -29,7 +30,8 @@ const QString kResume = QStringLiteral("再開");
 
 DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& settings,
                        QWidget* parent)
-    : QMainWindow(parent), statistics_(statistics), settings_(settings) {
+    : QMainWindow(parent), statistics_(statistics), settings_(settings),
+      droughtCache_(std::make_unique<DroughtChainCache>()) {
     setObjectName(QStringLiteral("DataWindow"));
     setWindowTitle(QStringLiteral("カラメリオのデータ"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
@@ -70,6 +72,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     // Once the captions are set: the statistics are found by them.
     explainFigures(*this);
     offerWhatsThis(*this);
+    refresh(); // the details after the explanations
 }
 
 DataWindow::~DataWindow() = default;
@@ -112,13 +115,25 @@ QStringList DataWindow::statisticsTexts() const {
 
 void DataWindow::refresh() {
     const QVector<StatisticsRow> rows =
-        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_);
+        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_,
+                       droughtCache_.get());
     for (int i = 0; i < values_.size() && i < rows.size(); ++i) {
         const StatisticsRow& row = rows[i];
         if (values_[i]->text() != row.value || labels_[i]->text() != row.label) {
             labels_[i]->setText(row.label);
             values_[i]->setText(row.value);
             values_[i]->setAccessibleName(row.spoken());
+        }
+        // A value with a detail (the stretches) gives it after what the
+        // figure means.
+        if (row.detail.isEmpty()) {
+            continue;
+        }
+        const QString tip = explanationTip(row.label) + QStringLiteral("\n\n") + row.detail;
+        if (values_[i]->toolTip() != tip) {
+            values_[i]->setToolTip(tip);
+            values_[i]->setAccessibleDescription(explanationOf(row.label) + QLatin1Char('\n') +
+                                                 row.detail);
         }
     }
     shownGames_ = statistics_.games();

@@ -15,6 +15,7 @@ namespace karamerio {
 class BesidePlacement;
 class DataLayout;
 class DroughtChart;
+class DroughtChainCache;
 class RunStatistics;
 class SlumpGraph;
 struct MachineSettings;
@@ -86,6 +87,9 @@ private:
     DroughtChart* chart_ = nullptr;
     QVector<QLabel*> labels_;
     QVector<QLabel*> values_;
+    // The drought chance's chain through the finished stretches, so that a
+    // refresh of a long run of many stretches plays only the latest.
+    std::unique_ptr<DroughtChainCache> droughtCache_;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
