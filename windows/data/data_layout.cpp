@@ -22,14 +22,14 @@ constexpr QSize kCompactSize(420, 520);
 
 // The stacked layout's statistics: two blocks side by side, this many rows
 // each.
-constexpr int kRowsPerBlock = 7;
+constexpr int kRowsPerBlock = 9;
 
 } // namespace
 
-DataLayout::DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart,
+DataLayout::DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart, QWidget* planner,
                        QVector<QLabel*> labels, QVector<QLabel*> values,
                        QVector<QPushButton*> buttons)
-    : window_(window), graph_(graph), chart_(chart), labels_(std::move(labels)),
+    : window_(window), graph_(graph), chart_(chart), planner_(planner), labels_(std::move(labels)),
       values_(std::move(values)), buttons_(std::move(buttons)) {}
 
 QSize DataLayout::preferredSize() const {
@@ -51,12 +51,19 @@ void DataLayout::arrange(bool compact) {
         auto* scrolled = new QScrollArea;
         scrolled->setFrameShape(QFrame::NoFrame);
         scrolled->setWidgetResizable(true);
-        scrolled->setWidget(statisticsBlocks(static_cast<int>(labels_.size())));
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(planner_);
+        planner_->show();
+        column->addWidget(statisticsBlocks(static_cast<int>(labels_.size())), 1);
+        scrolled->setWidget(page);
         tabs->addTab(scrolled, QStringLiteral("統計"));
         layout->addWidget(tabs, 1);
     } else {
         layout->addWidget(graph_, 3);
         layout->addWidget(chart_, 2);
+        layout->addWidget(planner_);
+        planner_->show();
         layout->addWidget(statisticsBlocks(kRowsPerBlock));
         // The tabs hid the page they did not show.
         graph_->show();

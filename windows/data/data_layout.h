@@ -11,16 +11,17 @@ class QWidget;
 namespace karamerio {
 
 // Arranges the data window's parts in one of its two layouts. Stacked: the
-// slump graph over the drought chart over the statistics in two blocks, the
-// buttons in a row. Compact, for a screen with little room beside the main
-// window: a tab for each chart and one for the statistics (one block,
-// scrolled where it must be), the buttons in a grid under them.
+// slump graph over the drought chart over the planner over the statistics
+// in two blocks, the buttons in a row. Compact, for a screen with little
+// room beside the main window: a tab for each chart and one for the planner
+// and the statistics (one block, scrolled where it must be), the buttons in
+// a grid under them.
 class DataLayout {
 public:
     // The parts stay the window's; only their places change. `buttons` in
     // their order on screen: the first two stand apart from the others.
-    DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart, QVector<QLabel*> labels,
-               QVector<QLabel*> values, QVector<QPushButton*> buttons);
+    DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart, QWidget* planner,
+               QVector<QLabel*> labels, QVector<QLabel*> values, QVector<QPushButton*> buttons);
 
     void arrange(bool compact);
     bool isCompact() const { return compact_; }
@@ -34,6 +35,7 @@ private:
     QMainWindow& window_;
     QWidget* graph_;
     QWidget* chart_;
+    QWidget* planner_;
     QVector<QLabel*> labels_;
     QVector<QLabel*> values_;
     QVector<QPushButton*> buttons_;

@@ -13,6 +13,8 @@
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/drought_chart.h"
+#include "windows/data/plan_editor.h"
+#include "windows/data/session_outlook.h"
 #include "windows/data/slump_graph.h"
 #include "windows/data/statistics_text.h"
 #include "windows/data/beside_placement.h"
@@ -38,6 +40,8 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
 
     graph_ = new SlumpGraph(statistics_, this);
     chart_ = new DroughtChart(statistics_, settings_, this);
+    planner_ = new PlanEditor(this);
+    outlook_ = new SessionOutlook(this);
     createStatistics();
     pauseButton_ = new QPushButton(kPause, this);
     pauseButton_->setObjectName(QStringLiteral("PauseButton"));
@@ -49,7 +53,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
     auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
     exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
-    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, labels_, values_,
+    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, planner_, labels_, values_,
                                            QVector<QPushButton*>{pauseButton_, reset, save,
                                                                  saveRunButton_, exportCsv});
     placement_ = new BesidePlacement(*this, *layout_);
@@ -58,6 +62,12 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
     connect(reset, &QPushButton::clicked, this, &DataWindow::resetRequested);
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
+    connect(planner_, &PlanEditor::edited, this, [this](const RunPlan& plan) {
+        graph_->setLines(plan.budget, plan.target);
+        refresh();
+        Q_EMIT planEdited(plan);
+    });
+    connect(outlook_, &SessionOutlook::ready, this, &DataWindow::refresh);
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
@@ -77,7 +87,8 @@ DataWindow::~DataWindow() = default;
 // Each value's accessible name is "label: value", so a screen reader reads
 // the pair; the layout places them.
 void DataWindow::createStatistics() {
-    const int count = static_cast<int>(statisticsRows(statistics_, settings_, 0, false).size());
+    const int count = static_cast<int>(statisticsRows(statistics_, settings_, 0, false).size() +
+                                       planRows(RunPlan{}, std::nullopt, std::nullopt).size());
     for (int i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
         label->setObjectName(QStringLiteral("StatisticsLabel_%1").arg(i));
@@ -110,9 +121,38 @@ QStringList DataWindow::statisticsTexts() const {
     return texts;
 }
 
+RunPlan DataWindow::plan() const {
+    return planner_->plan();
+}
+
+void DataWindow::setPlan(const RunPlan& plan) {
+    // The user's own edit coming back: the inputs are left as they are.
+    if (plan == planner_->plan()) {
+        return;
+    }
+    planner_->setPlan(plan);
+    graph_->setLines(plan.budget, plan.target);
+    refresh();
+}
+
+// The plan's rows from where the run stands now: the law is asked of the
+// outlook's worker, and pending until it answers for this very standing.
+QVector<StatisticsRow> DataWindow::planRowsNow() {
+    const RunPlan plan = planner_->plan();
+    const SessionPlan session = sessionOf(plan, gamesPerHour(settings_, frameInterval_));
+    const RunStanding standing{statistics_.ballsHeld(), settings_};
+    const std::optional<PlanFault> fault =
+        plan.hasLine() ? planFault(standing, session) : std::nullopt;
+    if (plan.hasLine() && !fault) {
+        outlook_->request(standing, session);
+    }
+    return planRows(plan, fault, outlook_->law());
+}
+
 void DataWindow::refresh() {
-    const QVector<StatisticsRow> rows =
+    QVector<StatisticsRow> rows =
         statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_);
+    rows += planRowsNow();
     for (int i = 0; i < values_.size() && i < rows.size(); ++i) {
         const StatisticsRow& row = rows[i];
         if (values_[i]->text() != row.value || labels_[i]->text() != row.label) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/statistics/run_plan.h"
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -15,12 +17,16 @@ namespace karamerio {
 class BesidePlacement;
 class DataLayout;
 class DroughtChart;
+class PlanEditor;
+class SessionOutlook;
 class RunStatistics;
 class SlumpGraph;
 struct MachineSettings;
+struct StatisticsRow;
 
 // "カラメリオのデータ": the slump graph, the droughts against the odds and
-// the statistics of the run, with pause, reset and saving the graph. It is
+// the statistics of the run, the planner (a budget, a target and the time
+// left, with what they foresee), with pause, reset and saving the graph. It is
 // not modal; the machine plays on while it is open. A main window of its
 // own, so that a screen reader meets it as a window (frame) of the program.
 //
@@ -61,11 +67,18 @@ public:
     // The statistics as a screen reader reads them, "label: value".
     QStringList statisticsTexts() const;
 
+    // The plan the planner shows; setPlan() shows one without announcing it.
+    RunPlan plan() const;
+    void setPlan(const RunPlan& plan);
+    PlanEditor* planner() const { return planner_; }
+
 Q_SIGNALS:
     void pauseToggled();
     void resetRequested();
     // 記録を保存 chose where the run goes; the machine's owner writes it.
     void saveRunRequested(const QString& path);
+    // The user changed the plan in the planner.
+    void planEdited(const RunPlan& plan);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,6 +87,7 @@ protected:
 
 private:
     void createStatistics();
+    QVector<StatisticsRow> planRowsNow();
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
@@ -84,6 +98,8 @@ private:
     const MachineSettings& settings_;
     SlumpGraph* graph_ = nullptr;
     DroughtChart* chart_ = nullptr;
+    PlanEditor* planner_ = nullptr;
+    SessionOutlook* outlook_ = nullptr;
     QVector<QLabel*> labels_;
     QVector<QLabel*> values_;
     QPushButton* pauseButton_ = nullptr;
