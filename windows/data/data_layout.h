@@ -16,12 +16,19 @@ namespace karamerio {
 // room beside the main window: a tab for each chart and one for the planner
 // and the statistics (one block, scrolled where it must be), the buttons in
 // a grid under them.
+// Figures as captions and values in two columns.
+struct FigureColumns {
+    QVector<QLabel*> labels;
+    QVector<QLabel*> values;
+};
+
 class DataLayout {
 public:
     // The parts stay the window's; only their places change. `buttons` in
     // their order on screen: the first two stand apart from the others.
+    // The planner's inputs stand over what they foresee (`foreseen`).
     DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart, QWidget* planner,
-               QVector<QLabel*> labels, QVector<QLabel*> values, QVector<QPushButton*> buttons);
+               FigureColumns foreseen, FigureColumns statistics, QVector<QPushButton*> buttons);
 
     void arrange(bool compact);
     bool isCompact() const { return compact_; }
@@ -29,15 +36,16 @@ public:
     QSize preferredSize() const;
 
 private:
-    QWidget* statisticsBlocks(int rowsPerBlock);
+    static QWidget* blocks(const FigureColumns& figures, int rowsPerBlock);
+    QWidget* plannerPage(bool compact);
     QWidget* buttonRows(bool compact);
 
     QMainWindow& window_;
     QWidget* graph_;
     QWidget* chart_;
     QWidget* planner_;
-    QVector<QLabel*> labels_;
-    QVector<QLabel*> values_;
+    FigureColumns foreseen_;
+    FigureColumns statistics_;
     QVector<QPushButton*> buttons_;
     bool compact_ = false;
 };

@@ -42,7 +42,10 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     chart_ = new DroughtChart(statistics_, settings_, this);
     planner_ = new PlanEditor(this);
     outlook_ = new SessionOutlook(this);
-    createStatistics();
+    figures_ = createFigures(QStringLiteral("Statistics"),
+                             statisticsRows(statistics_, settings_, 0, false).size());
+    foreseen_ = createFigures(QStringLiteral("Plan"),
+                              planRows(RunPlan{}, std::nullopt, std::nullopt).size());
     pauseButton_ = new QPushButton(kPause, this);
     pauseButton_->setObjectName(QStringLiteral("PauseButton"));
     auto* reset = new QPushButton(QStringLiteral("リセット"), this);
@@ -53,7 +56,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
     auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
     exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
-    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, planner_, labels_, values_,
+    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, planner_, foreseen_, figures_,
                                            QVector<QPushButton*>{pauseButton_, reset, save,
                                                                  saveRunButton_, exportCsv});
     placement_ = new BesidePlacement(*this, *layout_);
@@ -86,19 +89,31 @@ DataWindow::~DataWindow() = default;
 
 // Each value's accessible name is "label: value", so a screen reader reads
 // the pair; the layout places them.
-void DataWindow::createStatistics() {
-    const int count = static_cast<int>(statisticsRows(statistics_, settings_, 0, false).size() +
-                                       planRows(RunPlan{}, std::nullopt, std::nullopt).size());
-    for (int i = 0; i < count; ++i) {
+FigureColumns DataWindow::createFigures(const QString& name, qsizetype count) {
+    FigureColumns figures;
+    for (qsizetype i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("StatisticsLabel_%1").arg(i));
+        label->setObjectName(QStringLiteral("%1Label_%2").arg(name).arg(i));
         auto* value = new QLabel(this);
-        value->setObjectName(QStringLiteral("Statistics_%1").arg(i));
+        value->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setBuddy(value);
-        labels_ << label;
-        values_ << value;
+        figures.labels << label;
+        figures.values << value;
+    }
+    return figures;
+}
+
+void DataWindow::showRows(const QVector<StatisticsRow>& rows, const FigureColumns& figures) {
+    for (qsizetype i = 0; i < figures.values.size() && i < rows.size(); ++i) {
+        const StatisticsRow& row = rows[i];
+        QLabel* value = figures.values[i];
+        if (value->text() != row.value || figures.labels[i]->text() != row.label) {
+            figures.labels[i]->setText(row.label);
+            value->setText(row.value);
+            value->setAccessibleName(row.spoken());
+        }
     }
 }
 
@@ -113,12 +128,24 @@ void DataWindow::setFrameInterval(int milliseconds) {
     refresh();
 }
 
-QStringList DataWindow::statisticsTexts() const {
+namespace {
+
+QStringList spokenTexts(const FigureColumns& figures) {
     QStringList texts;
-    for (const QLabel* value : values_) {
+    for (const QLabel* value : figures.values) {
         texts << value->accessibleName();
     }
     return texts;
+}
+
+} // namespace
+
+QStringList DataWindow::statisticsTexts() const {
+    return spokenTexts(figures_);
+}
+
+QStringList DataWindow::planTexts() const {
+    return spokenTexts(foreseen_);
 }
 
 RunPlan DataWindow::plan() const {
@@ -150,17 +177,9 @@ QVector<StatisticsRow> DataWindow::planRowsNow() {
 }
 
 void DataWindow::refresh() {
-    QVector<StatisticsRow> rows =
-        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_);
-    rows += planRowsNow();
-    for (int i = 0; i < values_.size() && i < rows.size(); ++i) {
-        const StatisticsRow& row = rows[i];
-        if (values_[i]->text() != row.value || labels_[i]->text() != row.label) {
-            labels_[i]->setText(row.label);
-            values_[i]->setText(row.value);
-            values_[i]->setAccessibleName(row.spoken());
-        }
-    }
+    showRows(statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_),
+         figures_);
+    showRows(planRowsNow(), foreseen_);
     shownGames_ = statistics_.games();
     graph_->update();
     chart_->update();

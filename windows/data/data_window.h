@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/statistics/run_plan.h"
+#include "windows/data/data_layout.h" // FigureColumns
 
 class QLabel;
 class QPushButton;
@@ -15,7 +16,6 @@ class QTimer;
 namespace karamerio {
 
 class BesidePlacement;
-class DataLayout;
 class DroughtChart;
 class PlanEditor;
 class SessionOutlook;
@@ -66,6 +66,8 @@ public:
     DroughtChart* droughtChart() const { return chart_; }
     // The statistics as a screen reader reads them, "label: value".
     QStringList statisticsTexts() const;
+    // What the plan foresees, read likewise.
+    QStringList planTexts() const;
 
     // The plan the planner shows; setPlan() shows one without announcing it.
     RunPlan plan() const;
@@ -86,7 +88,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void createStatistics();
+    FigureColumns createFigures(const QString& name, qsizetype count);
+    static void showRows(const QVector<StatisticsRow>& rows, const FigureColumns& figures);
     QVector<StatisticsRow> planRowsNow();
     void updateRefreshTimer();
     void refreshIfChanged();
@@ -100,8 +103,8 @@ private:
     DroughtChart* chart_ = nullptr;
     PlanEditor* planner_ = nullptr;
     SessionOutlook* outlook_ = nullptr;
-    QVector<QLabel*> labels_;
-    QVector<QLabel*> values_;
+    FigureColumns figures_;  // the statistics
+    FigureColumns foreseen_; // what the plan foresees
     QPushButton* pauseButton_ = nullptr;
     QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;
