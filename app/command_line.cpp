@@ -11,30 +11,40 @@
 
 namespace karamerio {
 
+namespace {
+
+// One character as a message shows it: a control character escaped.
+std::string escapedCharacter(char32_t c) {
+    char escape[16] = {};
+    if (c == '\n') {
+        return "\\n";
+    }
+    if (c == '\t') {
+        return "\\t";
+    }
+    if (c == '\r') {
+        return "\\r";
+    }
+    if (c < 0x20 || c == 0x7f) {
+        std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
+        return escape;
+    }
+    if (QChar::category(c) == QChar::Other_Control || QChar::category(c) == QChar::Other_Format) {
+        // C1 controls and the direction overrides a terminal obeys.
+        std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
+        return escape;
+    }
+    return QString::fromUcs4(&c, 1).toStdString();
+}
+
+} // namespace
+
 std::string quotedArgument(const QString& argument) {
     // Enough to recognise the argument; the message stays one short line.
     constexpr std::size_t kShownColumns = 48;
     std::string shown;
     for (const char32_t c : argument.toUcs4()) {
-        std::string piece;
-        char escape[16] = {};
-        if (c == '\n') {
-            piece = "\\n";
-        } else if (c == '\t') {
-            piece = "\\t";
-        } else if (c == '\r') {
-            piece = "\\r";
-        } else if (c < 0x20 || c == 0x7f) {
-            std::snprintf(escape, sizeof escape, "\\x%02x", static_cast<unsigned>(c));
-            piece = escape;
-        } else if (QChar::category(c) == QChar::Other_Control ||
-                   QChar::category(c) == QChar::Other_Format) {
-            // C1 controls and the direction overrides a terminal obeys.
-            std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(c));
-            piece = escape;
-        } else {
-            piece = QString::fromUcs4(&c, 1).toStdString();
-        }
+        const std::string piece = escapedCharacter(c);
         if (displayWidth(shown) + displayWidth(piece) > kShownColumns) {
             shown += "...";
             break;
@@ -42,6 +52,14 @@ std::string quotedArgument(const QString& argument) {
         shown += piece;
     }
     return "'" + shown + "'";
+}
+
+std::string escapedFileName(const QString& name) {
+    std::string shown;
+    for (const char32_t c : name.toUcs4()) {
+        shown += escapedCharacter(c);
+    }
+    return shown;
 }
 
 namespace {

@@ -56,6 +56,10 @@ std::string usageError(const std::string& error);
 // \n) and a long one cut, so that the message stays one plain line.
 std::string quotedArgument(const QString& argument);
 
+// A file's name as a message shows it: escaped as an argument is, whole and
+// unquoted, since it comes before a colon ("karamerio: NAME: problem").
+std::string escapedFileName(const QString& name);
+
 // Stores the settings the line names, each as the settings dialog stores its
 // slider's value; the others keep what they hold.
 void applySettings(const CommandLine& line, MachineSettings& settings);

@@ -16,9 +16,9 @@
 #include "app/standard_output.h"
 #include "app/termination.h"
 #include "core/saving/saved_run.h"
+#include "files/run_file_io.h"
 #include "windows/common/fonts.h"
 #include "windows/common/qt_translations.h"
-#include "windows/common/run_file_io.h"
 
 namespace {
 
@@ -43,13 +43,30 @@ void startUpMessage(QtMsgType type, const QMessageLogContext&, const QString& me
     }
 }
 
+// --record: the file taken for this window and written as it opens, before
+// its first game; null when it cannot be, said on standard error.
+std::unique_ptr<karamerio::RunRecorder> startRecording(karamerio::Form1& form,
+                                                       const karamerio::CommandLine& line) {
+    auto recorder = std::make_unique<karamerio::RunRecorder>(form, line.recordFile);
+    if (const std::string problem = recorder->claim(line.resumeFile); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+        return nullptr;
+    }
+    if (!recorder->write()) {
+        return nullptr;
+    }
+    recorder->start();
+    return recorder;
+}
+
 int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     // A run file is read before anything opens: a bad one opens no window.
     karamerio::RunFileRead resumed;
     if (!line.resumeFile.isEmpty()) {
         resumed = karamerio::readRunFile(line.resumeFile);
         if (!resumed.ok()) {
-            std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(line.resumeFile),
+            std::fprintf(stderr, "karamerio: %s: %s\n",
+                         karamerio::escapedFileName(line.resumeFile).c_str(),
                          resumed.problem().c_str());
             return 1;
         }
@@ -90,11 +107,10 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
         karamerio::openMainWindow(line, seeded, resumed.run.get());
     std::unique_ptr<karamerio::RunRecorder> recorder;
     if (!line.recordFile.isEmpty()) {
-        recorder = std::make_unique<karamerio::RunRecorder>(*form1, line.recordFile);
-        if (!recorder->write()) {
+        recorder = startRecording(*form1, line);
+        if (recorder == nullptr) {
             return 1;
         }
-        recorder->start();
     }
     form1->show();
     const int status = QApplication::exec();

@@ -18,7 +18,7 @@
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 
 namespace karamerio {
 
@@ -97,12 +97,13 @@ int usableProcessors() {
 }
 
 void fileProblem(const QString& path, const std::string& problem) {
-    std::fprintf(stderr, "karamerio: %s: %s\n", qPrintable(path), problem.c_str());
+    std::fprintf(stderr, "karamerio: %s: %s\n", escapedFileName(path).c_str(), problem.c_str());
 }
 
 // The run to go on with: read from --resume, its settings changed by the
 // line as a confirmed dialog changes them, or started here. None when the
-// file cannot be read, which is said.
+// file cannot be read, or --save's file could not be written, which is
+// said: both are known before the first game.
 std::unique_ptr<SavedRun> runToPlay(const CommandLine& line) {
     auto run = std::make_unique<SavedRun>();
     if (!line.resumeFile.isEmpty()) {
@@ -122,6 +123,12 @@ std::unique_ptr<SavedRun> runToPlay(const CommandLine& line) {
     }
     if (line.speed) {
         run->frameInterval = run->settings.speedInterval;
+    }
+    if (!line.saveFile.isEmpty()) {
+        if (const RunFileWrite writable = checkWritable(line.saveFile); !writable.ok()) {
+            fileProblem(line.saveFile, writable.problem);
+            return nullptr;
+        }
     }
     return run;
 }

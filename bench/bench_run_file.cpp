@@ -19,7 +19,7 @@
 
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/main/form1.h"
 #include "windows/main/frame_timer.h"
 

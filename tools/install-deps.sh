@@ -55,6 +55,8 @@ test_packages=(
     weston mutter
     # the manual page's checker and man's formatter, for the manual page test
     mandoc groff-base
+    # clang and its libFuzzer, for the run file's fuzzer (a build of its own)
+    clang libclang-rt-14-dev
 )
 if [ "$mode" = --test ]; then
     packages+=("${test_packages[@]}")

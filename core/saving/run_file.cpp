@@ -17,8 +17,13 @@ namespace karamerio {
 namespace {
 
 constexpr std::array<unsigned char, 8> kMagic = {0x89, 'K', 'R', 'M', 0x0D, 0x0A, 0x1A, 0x0A};
-constexpr std::size_t kHeaderSize = 8 + 4 + 8; // magic, version, length
+constexpr std::size_t kHeaderSize = kRunFileHeaderSize;
+static_assert(kHeaderSize == 8 + 4 + 8); // magic, version, length
 constexpr std::size_t kChecksumSize = 4;
+constexpr std::size_t kSectionHeaderSize = 4 + 8; // tag, length
+// The sections of this version, in file order.
+constexpr std::array<const char*, 7> kSectionTags = {"SETS", "MACH", "FACE", "RAND",
+                                                     "SHOW", "HIST", "RECD"};
 
 // Bytes out, little-endian. Every method takes the value it writes, so the
 // field lists below serve both directions.
@@ -89,13 +94,27 @@ public:
         }
         value = ok_ ? static_cast<std::size_t>(read) : 0;
     }
+    // Only a value the enumeration's type holds: the writer's 8 bytes are
+    // its sign-extension, so any other bytes are not a file it writes.
     template <typename Enum> void enumeration(Enum& value) {
-        value = static_cast<Enum>(static_cast<std::int64_t>(little(8)));
+        using Underlying = std::underlying_type_t<Enum>;
+        const auto read = static_cast<std::int64_t>(little(8));
+        if (read < std::numeric_limits<Underlying>::min() ||
+            read > std::numeric_limits<Underlying>::max()) {
+            fail("an enumerated field holds bytes the file never writes");
+        }
+        value = static_cast<Enum>(static_cast<Underlying>(ok_ ? read : 0));
     }
+    // In as few bytes as the number takes: a longer spelling of it (a
+    // trailing zero group, bits beyond 64) is not one the writer makes.
     void varint(std::uint64_t& value) {
         value = 0;
         for (int shift = 0; shift < 64; shift += 7) {
             const std::uint64_t byte = little(1);
+            if ((shift > 0 && byte == 0) || (shift == 63 && byte > 1)) {
+                fail("a number is written in more bytes than it takes");
+                return;
+            }
             value |= (byte & 0x7F) << shift;
             if ((byte & 0x80) == 0) {
                 return;
@@ -121,6 +140,7 @@ public:
     }
     bool ok() const { return ok_; }
     bool atEnd() const { return at_ == bytes_.size(); }
+    std::size_t remaining() const { return bytes_.size() - at_; }
     const std::string& problem() const { return problem_; }
 
 private:
@@ -402,7 +422,13 @@ std::string describe(const RunFileError& error) {
     case RunFileProblem::Truncated:
         return "the file is truncated";
     case RunFileProblem::Damaged:
-        return "the file is damaged (its checksum does not match)";
+        return "the file is damaged (" +
+               (error.detail.empty() ? std::string("its checksum does not match") : error.detail) +
+               ")";
+    case RunFileProblem::WrongLength:
+        return "the file is damaged (it is longer than its header says)";
+    case RunFileProblem::UnknownVersion:
+        return "the file has version 0, which no version of karamerio writes";
     case RunFileProblem::NewerVersion:
         return "the file was written by a newer version of karamerio (file version " +
                std::to_string(error.version) + ", this one reads up to " +
@@ -446,34 +472,136 @@ std::string encodeRun(const SavedRun& run) {
     return file.bytes;
 }
 
-RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
-    if (bytes.empty()) {
+RunFileError checkRunFileHeader(std::string_view head, std::uint64_t fileSize) {
+    if (fileSize == 0) {
         return problem(RunFileProblem::Empty);
     }
-    const std::size_t magicBytes = std::min(bytes.size(), kMagic.size());
-    if (std::memcmp(bytes.data(), kMagic.data(), magicBytes) != 0) {
+    const std::size_t magicBytes = std::min(head.size(), kMagic.size());
+    if (std::memcmp(head.data(), kMagic.data(), magicBytes) != 0) {
         return problem(RunFileProblem::NotARunFile);
     }
-    if (bytes.size() < kHeaderSize + kChecksumSize) {
+    if (head.size() < kRunFileHeaderSize || fileSize < kHeaderSize + kChecksumSize) {
         return problem(RunFileProblem::Truncated);
     }
-    const std::uint64_t length = littleAt(bytes, 12, 8);
-    const std::uint64_t room = bytes.size() - kHeaderSize - kChecksumSize;
+    const std::uint64_t length = littleAt(head, 12, 8);
+    const std::uint64_t room = fileSize - kHeaderSize - kChecksumSize;
     if (length > room) {
         return problem(RunFileProblem::Truncated);
     }
     if (length < room) {
-        return problem(RunFileProblem::Damaged);
+        return problem(RunFileProblem::WrongLength);
+    }
+    return {};
+}
+
+RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
+    std::array<char, kRunFileHeaderSize> head{};
+    if (!readAt(0, head.data(), head.size()) ||
+        littleAt(std::string_view(head.data(), head.size()), 8, 4) != kRunFileVersion) {
+        return {}; // another version's sections are its own
+    }
+    const std::uint64_t end = fileSize - kChecksumSize;
+    std::uint64_t at = kHeaderSize;
+    for (const char* tag : kSectionTags) {
+        std::array<char, kSectionHeaderSize> section{};
+        if (end - at < kSectionHeaderSize || !readAt(at, section.data(), section.size())) {
+            return problem(RunFileProblem::Damaged, "its sections run past its end");
+        }
+        if (std::string_view(section.data(), 4) != std::string_view(tag, 4)) {
+            return problem(RunFileProblem::Damaged, "a section is missing or out of order");
+        }
+        const std::uint64_t length =
+            littleAt(std::string_view(section.data(), section.size()), 4, 8);
+        at += kSectionHeaderSize;
+        if (length > end - at) {
+            return problem(RunFileProblem::Damaged, "its sections run past its end");
+        }
+        at += length;
+    }
+    if (at != end) {
+        return problem(RunFileProblem::Damaged, "it has sections this version does not know");
+    }
+    return {};
+}
+
+namespace {
+
+// Everything of a file but its fields: its header, its sections' table, its
+// checksum and its version, in the order that reads the least first.
+RunFileError checkFrame(std::string_view bytes) {
+    const RunFileError header =
+        checkRunFileHeader(bytes.substr(0, kRunFileHeaderSize), bytes.size());
+    if (header.problem != RunFileProblem::None) {
+        return header;
+    }
+    const RunFileError table =
+        checkSectionTable(bytes.size(), [&](std::uint64_t at, char* into, std::size_t count) {
+            std::memcpy(into, bytes.data() + at, count);
+            return true;
+        });
+    if (table.problem != RunFileProblem::None) {
+        return table;
     }
     const std::size_t end = bytes.size() - kChecksumSize;
     if (checksumOf(bytes.substr(0, end)) != littleAt(bytes, end, 4)) {
         return problem(RunFileProblem::Damaged);
     }
+    // The version once the checksum says the bytes are the writer's.
     const auto version = static_cast<std::uint32_t>(littleAt(bytes, 8, 4));
-    if (version > kRunFileVersion || version == 0) {
+    if (version == 0) {
+        return problem(RunFileProblem::UnknownVersion);
+    }
+    if (version > kRunFileVersion) {
         return {RunFileProblem::NewerVersion, {}, version};
     }
+    return {};
+}
 
+void readGenerator(ByteReader& io, std::mt19937_64& generator) {
+    std::size_t count = 0;
+    io.size(count);
+    if (count > 2 * std::mt19937_64::state_size) {
+        io.fail("the generator's state has too many words");
+        return;
+    }
+    std::vector<std::uint64_t> words(count);
+    for (std::uint64_t& word : words) {
+        io.u64(word);
+    }
+    if (io.ok() && !generatorFromWords(words, generator)) {
+        io.fail("the generator's state is not one a generator can be in");
+    }
+}
+
+void readHistory(ByteReader& io, std::vector<HistoryEntry>& history) {
+    std::size_t count = 0;
+    io.size(count);
+    // Every line takes at least a byte: a count beyond the bytes left is a
+    // lie, refused before anything is made for it.
+    if (count > io.remaining()) {
+        io.fail("more history lines than the file has bytes");
+        return;
+    }
+    history.resize(count);
+    for (HistoryEntry& entry : history) {
+        std::uint64_t packed = 0;
+        io.varint(packed);
+        if (packed / 10 > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+            io.fail("a history line's games are out of range");
+            return;
+        }
+        entry.games = static_cast<std::int64_t>(packed / 10);
+        entry.digit = static_cast<std::int8_t>(packed % 10);
+    }
+}
+
+} // namespace
+
+RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
+    if (RunFileError frame = checkFrame(bytes); frame.problem != RunFileProblem::None) {
+        return frame;
+    }
+    const std::uint64_t length = bytes.size() - kHeaderSize - kChecksumSize;
     ByteReader in(bytes.substr(kHeaderSize, length));
     readSection(in, "SETS", [&](ByteReader& io) { runFields(io, run); });
     readSection(in, "MACH", [&](ByteReader& io) {
@@ -481,43 +609,9 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         stateFields(io, run.state);
     });
     readSection(in, "FACE", [&](ByteReader& io) { displayFields(io, run.display); });
-    readSection(in, "RAND", [&](ByteReader& io) {
-        std::size_t count = 0;
-        io.size(count);
-        if (count > 2 * std::mt19937_64::state_size) {
-            io.fail("the generator's state has too many words");
-            return;
-        }
-        std::vector<std::uint64_t> words(count);
-        for (std::uint64_t& word : words) {
-            io.u64(word);
-        }
-        if (io.ok() && !generatorFromWords(words, run.generator)) {
-            io.fail("the generator's state is not one a generator can be in");
-        }
-    });
+    readSection(in, "RAND", [&](ByteReader& io) { readGenerator(io, run.generator); });
     readSection(in, "SHOW", [&](ByteReader& io) { counterFields(io, run.shownCounters); });
-    readSection(in, "HIST", [&](ByteReader& io) {
-        std::size_t count = 0;
-        io.size(count);
-        // Every line takes at least a byte: a count beyond the bytes is a lie.
-        if (count > length) {
-            io.fail("more history lines than the file has bytes");
-            return;
-        }
-        run.history.resize(count);
-        for (HistoryEntry& entry : run.history) {
-            std::uint64_t packed = 0;
-            io.varint(packed);
-            if (packed / 10 >
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                io.fail("a history line's games are out of range");
-                return;
-            }
-            entry.games = static_cast<std::int64_t>(packed / 10);
-            entry.digit = static_cast<std::int8_t>(packed % 10);
-        }
-    });
+    readSection(in, "HIST", [&](ByteReader& io) { readHistory(io, run.history); });
     readSection(in, "RECD", [&](ByteReader& io) {
         run.record.clear();
         RecordFields::record(io, run.record);

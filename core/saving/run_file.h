@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -26,11 +27,13 @@ inline constexpr std::uint32_t kRunFileVersion = 1;
 enum class RunFileProblem {
     None,
     Empty,
-    NotARunFile,   // the magic is not there: a picture, a text, anything else
-    Truncated,     // shorter than its length says
-    Damaged,       // the checksum does not match, or bytes beyond the end
-    NewerVersion,  // written by a later version of the program
-    Contradiction, // well formed, but its numbers contradict each other
+    NotARunFile,    // the magic is not there: a picture, a text, anything else
+    Truncated,      // shorter than its length says
+    Damaged,        // the checksum does not match
+    WrongLength,    // bytes beyond the end its header gives
+    UnknownVersion, // version 0, which no version writes
+    NewerVersion,   // written by a later version of the program
+    Contradiction,  // well formed, but its numbers contradict each other
 };
 
 struct RunFileError {
@@ -43,6 +46,25 @@ struct RunFileError {
 std::string describe(const RunFileError& error);
 
 std::string encodeRun(const SavedRun& run);
+
+// The magic, the version and the length: what a reader reads first.
+inline constexpr std::size_t kRunFileHeaderSize = 20;
+
+// What the first bytes of a file (up to kRunFileHeaderSize of them) say of
+// it, given its size: its magic, and its length against the size. No
+// problem when the rest is worth reading, which is then exactly the bytes
+// the header gives; decodeRun checks the rest.
+RunFileError checkRunFileHeader(std::string_view head, std::uint64_t fileSize);
+
+// Reads `count` bytes of the file at `at` into `into`; false when it cannot.
+using ReadAt = std::function<bool(std::uint64_t at, char* into, std::size_t count)>;
+
+// Next, of a file whose header passed: this version's sections, their tags
+// in order and their lengths within the file, read from the twelve bytes
+// that open each section, before anything is read of their contents. So
+// junk after a good header (a sparse file, a device's zeros) ends at the
+// first section, whatever its length.
+RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt);
 
 // Reads a run from a file's bytes. On any problem `run` is left in an
 // unspecified state and the error says why; nothing in the bytes is ever

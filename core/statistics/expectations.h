@@ -73,6 +73,8 @@ public:
 private:
     // A saved run's file writes and reads the fields (core/saving).
     friend struct RecordFields;
+    // And its checks, that a file's fields are a state a run can reach.
+    friend struct RecordChecks;
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;

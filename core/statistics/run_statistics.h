@@ -43,6 +43,8 @@ public:
 private:
     // A saved run's file writes and reads the fields (core/saving).
     friend struct RecordFields;
+    // And its checks, that a file's fields are a state a run can reach.
+    friend struct RecordChecks;
     SlumpStore slump_;
     DroughtHistogram droughts_;
     ExpectationLedger ledger_;

@@ -2,12 +2,17 @@
 // a jackpot's animation, while paused) and opened again shows, tick for tick,
 // the faces, counters, history and record the uninterrupted window shows.
 
+#include <QDir>
 #include <QLabel>
+#include <QMessageBox>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "app/command_line.h"
 #include "app/main_window_start.h"
+#include "app/run_recorder.h"
 #include "core/saving/run_file.h"
+#include "files/run_file_io.h"
 #include "window/window_support.h"
 #include "windows/main/frame_timer.h"
 
@@ -51,6 +56,8 @@ private Q_SLOTS:
     void resumedWindowPlaysOnAsTheUninterruptedOne_data();
     void resumedWindowPlaysOnAsTheUninterruptedOne();
     void aWindowOfAScriptedSourceKeepsNoRun();
+    void aRunStartedAfreshIsKept();
+    void aFailedRecordIsAMessageBox();
 };
 
 void TestResumeWindow::resumedWindowPlaysOnAsTheUninterruptedOne_data() {
@@ -131,6 +138,54 @@ void TestResumeWindow::aWindowOfAScriptedSourceKeepsNoRun() {
     } zero;
     Form1 form(&zero);
     QVERIFY(form.currentRun() == nullptr);
+}
+
+// リセット mid-run: the fresh run, at once and some games on, is one a file
+// keeps and the reader takes back.
+void TestResumeWindow::aRunStartedAfreshIsKept() {
+    Opened window({"--seed", "12", "--jackpot", "20", "--reach", "2"});
+    window.tick(40000);
+    QVERIFY(window.form->machine().state.jackpotCount > 0);
+    for (const int ticks : {0, 1, 4000}) {
+        if (ticks == 0) {
+            window.form->startFreshRun();
+        }
+        window.tick(ticks);
+        SavedRun read;
+        const RunFileError error = decodeRun(fileOf(*window.form), read);
+        QVERIFY2(error.problem == RunFileProblem::None, describe(error).c_str());
+    }
+}
+
+// A write of --record that fails while the window plays says so where the
+// user looks, in Japanese, once, and the machine plays on.
+void TestResumeWindow::aFailedRecordIsAMessageBox() {
+    QTemporaryDir dir;
+    const QString folder = dir.filePath(QStringLiteral("records"));
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + QStringLiteral("/day.run");
+    Opened window({"--seed", "3"});
+    window.form->show();
+    RunRecorder recorder(*window.form, path);
+    QCOMPARE(QString::fromStdString(recorder.claim({})), QString());
+    QVERIFY(recorder.write());
+    QVERIFY(QDir(folder).removeRecursively());
+
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        QVERIFY(!recorder.write());
+        window.tick(100);
+    }
+    const QList<QMessageBox*> boxes = window.form->findChildren<QMessageBox*>();
+    QCOMPARE(boxes.size(), 1);
+    QTRY_VERIFY(boxes.front()->isVisible());
+    QVERIFY2(boxes.front()->text().startsWith(path +
+                                              QStringLiteral(" に記録を保存できませんでした。\n")),
+             qPrintable(boxes.front()->text()));
+    QVERIFY(!window.form->isPaused());
+    boxes.front()->accept();
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(recorder.write());
+    QVERIFY(readRunFile(path).ok());
 }
 
 QTEST_MAIN(TestResumeWindow)

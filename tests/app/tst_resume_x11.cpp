@@ -20,7 +20,7 @@
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
 #include "window/window_support.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/data/data_window.h"
 #include "windows/main/frame_timer.h"
 

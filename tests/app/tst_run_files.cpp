@@ -12,6 +12,10 @@
 
 #include <csignal>
 
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
 #include "program_run.h"
@@ -67,6 +71,15 @@ private Q_SLOTS:
     void resumedSimulationReportsTheWholeRun();
     void badFileIsRefused_data();
     void badFileIsRefused();
+    void whatIsNotAFileIsRefusedUnread_data();
+    void whatIsNotAFileIsRefusedUnread();
+    void fileNamesAreEscaped();
+    void recordDoesNotReplaceAnotherFile_data();
+    void recordDoesNotReplaceAnotherFile();
+    void aRecordedFileHasOneRecorder();
+    void filesThatCannotBeWrittenFailBeforeTheGames_data();
+    void filesThatCannotBeWrittenFailBeforeTheGames();
+    void aFailedWriteSaysWhatTheSystemSaid();
     void runFileOptionsThatCannotGoTogether_data();
     void runFileOptionsThatCannotGoTogether();
     void recordIsWrittenAgainAtTheEnd();
@@ -91,6 +104,9 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun_data() {
                        "50",       "--efficiency",         "1",         "--format", "csv",
                        "--history"}
         << 1 << 40000;
+    // Game 668 is a jackpot: its history line is written by no later game.
+    QTest::newRow("defaults, ending on a jackpot, history")
+        << QStringList{"--seed", "7", "--history"} << 500 << 168;
 }
 
 void TestRunFiles::resumedSimulationReportsTheWholeRun() {
@@ -121,6 +137,199 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun() {
     QCOMPARE(resumed.status, 0);
     QCOMPARE(resumed.err, QByteArray());
     QCOMPARE(resumed.out, whole.out);
+}
+
+// Nothing but a regular file is read, and a file's header is checked
+// against its size before the rest is read: none of these waits for
+// bytes, reads gigabytes or runs out of memory (bench_run_file measures
+// the memory).
+void TestRunFiles::whatIsNotAFileIsRefusedUnread_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("says");
+    const QString fifo = dir_.filePath(QStringLiteral("fifo.run"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    constexpr qint64 kThreeGigabytes = qint64{3} << 30;
+    const QString sparse = dir_.filePath(QStringLiteral("sparse.run"));
+    {
+        QFile file(sparse);
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kThreeGigabytes));
+    }
+    // A good header before the zeros: its length is the file's.
+    const QString behindHeader = dir_.filePath(QStringLiteral("header.run"));
+    {
+        QFile file(behindHeader);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QByteArray header("\x89KRM\r\n\x1a\n\x01\0\0\0", 12);
+        const quint64 length = kThreeGigabytes - 24;
+        for (int i = 0; i < 8; ++i) {
+            header += static_cast<char>((length >> (8 * i)) & 0xFF);
+        }
+        file.write(header);
+        QVERIFY(file.resize(kThreeGigabytes));
+    }
+    QTest::newRow("a FIFO") << fifo << "is not a regular file";
+    QTest::newRow("/dev/zero") << "/dev/zero"
+                               << "is not a regular file";
+    QTest::newRow("3 GB of zeros") << sparse << "not a karamerio run file";
+    QTest::newRow("3 GB of zeros behind a good header")
+        << behindHeader << "the file is damaged (a section is missing or out of order)";
+}
+
+void TestRunFiles::whatIsNotAFileIsRefusedUnread() {
+    QFETCH(QString, path);
+    QFETCH(QString, says);
+    for (const QStringList& line :
+         {QStringList{"--resume", path, "--simulate", "1"}, QStringList{"--resume", path}}) {
+        const Outcome outcome = run(line);
+        QVERIFY2(outcome.finished, qPrintable(line.join(' ')));
+        QCOMPARE(outcome.status, 1);
+        QCOMPARE(QString::fromUtf8(outcome.err),
+                 QStringLiteral("karamerio: %1: %2\n").arg(path, says));
+    }
+}
+
+// A name is shown as the command line shows an option's value: no newline
+// or terminal control gets through to standard error.
+void TestRunFiles::fileNamesAreEscaped() {
+    const QString name = dir_.filePath(QStringLiteral("a\nb\x1b[2Jc.run"));
+    const Outcome outcome = run({"--resume", name, "--simulate", "1"});
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(QString::fromUtf8(outcome.err),
+             QStringLiteral("karamerio: %1/a\\nb\\x1b[2Jc.run: cannot read it: No such file or "
+                            "directory\n")
+                 .arg(dir_.path()));
+}
+
+// A forgotten --resume cannot replace a kept run, nor --record any other
+// file that is there: refused before the window opens, the file as it was.
+void TestRunFiles::recordDoesNotReplaceAnotherFile_data() {
+    QTest::addColumn<QString>("existing"); // the file --record names
+    QTest::addColumn<bool>("runFile");
+    QTest::addColumn<QString>("resumed"); // empty: no --resume
+    QTest::addColumn<QString>("says");
+    QTest::newRow("a kept run, without --resume")
+        << "kept-a.run" << true << QString()
+        << "holds a kept run, which --record would replace; to go on with it, use --resume %1 "
+           "--record %1";
+    QTest::newRow("a kept run, resuming another")
+        << "kept-b.run" << true << "other.run"
+        << "holds a kept run, which --record would replace; to go on with it, use --resume %1 "
+           "--record %1";
+    QTest::newRow("a text") << "notes.txt" << false << QString()
+                            << "is there already, and --record writes only a new file or the "
+                               "run it goes on with";
+}
+
+void TestRunFiles::recordDoesNotReplaceAnotherFile() {
+    QFETCH(QString, existing);
+    QFETCH(bool, runFile);
+    QFETCH(QString, resumed);
+    QFETCH(QString, says);
+    const QString path = dir_.filePath(existing);
+    if (runFile) {
+        QCOMPARE(run({"--simulate", "5000", "--seed", "6", "--save", path}).status, 0);
+    } else {
+        writeFile(path, "a day's notes\n");
+    }
+    QStringList line{"--record", path};
+    if (!resumed.isEmpty()) {
+        resumed = dir_.filePath(resumed);
+        QCOMPARE(run({"--simulate", "10", "--save", resumed}).status, 0);
+        line << "--resume" << resumed;
+    }
+    const QByteArray before = contentsOf(path);
+    const Outcome outcome = run(line);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 1);
+    QVERIFY2(outcome.err.endsWith(
+                 QStringLiteral("karamerio: %1: %2\n").arg(path, says.arg(path)).toUtf8()),
+             outcome.err.constData());
+    QCOMPARE(contentsOf(path), before);
+}
+
+// While one window records a file, a second is refused, and the file stays
+// the first's; once the first has ended the file is free again.
+void TestRunFiles::aRecordedFileHasOneRecorder() {
+    const QString file = dir_.filePath(QStringLiteral("shared.run"));
+    QProcess first;
+    first.setProcessEnvironment(offscreen());
+    first.start(QStringLiteral(KARAMERIO_PROGRAM), {"--seed", "3", "--record", file});
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(file), 20000);
+    const Outcome second = run({"--resume", file, "--record", file});
+    QCOMPARE(second.status, 1);
+    QVERIFY2(
+        second.err.endsWith(
+            QStringLiteral("karamerio: %1: is being recorded by another karamerio (process %2)\n")
+                .arg(file)
+                .arg(first.processId())
+                .toUtf8()),
+        second.err.constData());
+    QCOMPARE(first.state(), QProcess::Running);
+    ::kill(static_cast<pid_t>(first.processId()), SIGTERM);
+    QVERIFY(first.waitForFinished(20000));
+    QCOMPARE(first.exitCode(), 0);
+    QVERIFY(!QFileInfo::exists(file + QStringLiteral(".lock")));
+    QProcess again;
+    again.setProcessEnvironment(offscreen());
+    again.start(QStringLiteral(KARAMERIO_PROGRAM), {"--resume", file, "--record", file});
+    QVERIFY(again.waitForStarted());
+    QVERIFY(!again.waitForFinished(3000)); // it records
+    ::kill(static_cast<pid_t>(again.processId()), SIGTERM);
+    QVERIFY(again.waitForFinished(20000));
+    QCOMPARE(again.exitCode(), 0);
+}
+
+// Known before the first game: a trillion games are not played for a file
+// that cannot be written, and no window opens for one.
+void TestRunFiles::filesThatCannotBeWrittenFailBeforeTheGames_data() {
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("says");
+    const QString missing = dir_.filePath(QStringLiteral("no-such-folder/x.run"));
+    const QString folder = dir_.filePath(QStringLiteral("a-folder"));
+    QVERIFY(QDir().mkpath(folder));
+    QTest::newRow("--save into a missing folder")
+        << QStringList{"--simulate", "1000000000000", "--save", missing} << missing
+        << "cannot write it: No such file or directory";
+    QTest::newRow("--save onto a folder")
+        << QStringList{"--simulate", "1000000000000", "--save", folder} << folder
+        << "cannot write it: is a directory";
+    QTest::newRow("--record into a missing folder") << QStringList{"--record", missing} << missing
+                                                    << "cannot write it: No such file or directory";
+}
+
+void TestRunFiles::filesThatCannotBeWrittenFailBeforeTheGames() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, file);
+    QFETCH(QString, says);
+    const Outcome outcome = run(arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 1);
+    QCOMPARE(outcome.out, QByteArray());
+    QVERIFY2(outcome.err.endsWith(QStringLiteral("karamerio: %1: %2\n").arg(file, says).toUtf8()),
+             outcome.err.constData());
+}
+
+// A write the system refuses part way (here the file size limit, as a
+// full disk would) says the system's own words, in English.
+void TestRunFiles::aFailedWriteSaysWhatTheSystemSaid() {
+    const QString file = dir_.filePath(QStringLiteral("limited.run"));
+    QProcess program;
+    QProcessEnvironment env = offscreen();
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("ja_JP.UTF-8"));
+    program.setProcessEnvironment(env);
+    program.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN); // kept across exec: the write fails instead
+        const rlimit limit{4096, 4096};
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--simulate", "3000", "--save", file});
+    QVERIFY(program.waitForFinished(60000));
+    QCOMPARE(program.exitCode(), 1);
+    QCOMPARE(QString::fromUtf8(program.readAllStandardError()),
+             QStringLiteral("karamerio: %1: cannot write it: File too large\n").arg(file));
+    QVERIFY(!QFileInfo::exists(file));
+    QCOMPARE(QDir(dir_.path()).entryList({QStringLiteral("limited.run*")}), QStringList());
 }
 
 void TestRunFiles::badFileIsRefused_data() {

@@ -4,9 +4,14 @@
 
 #include <QtTest>
 
+#include <bit>
+
 #include <zlib.h>
 
+#include <cmath>
+#include <limits>
 #include <memory>
+#include <sstream>
 
 #include "core/machine/game_composition.h"
 #include "core/saving/record_csv.h"
@@ -56,6 +61,97 @@ void resealed(std::string& bytes) {
 RunFileError decoded(const std::string& bytes) {
     SavedRun run;
     return decodeRun(bytes, run);
+}
+
+// The file's layout as the format lays it out: a 20-byte header (magic,
+// version, the sections' length), then sections of a 4-letter tag, an
+// 8-byte length and the content, then the checksum.
+std::uint64_t littleAt(const std::string& bytes, std::size_t at, int count) {
+    std::uint64_t value = 0;
+    for (int i = 0; i < count; ++i) {
+        value |= std::uint64_t{static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)])}
+                 << (8 * i);
+    }
+    return value;
+}
+
+void putLittle(std::string& bytes, std::size_t at, std::uint64_t value, int count) {
+    for (int i = 0; i < count; ++i) {
+        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+}
+
+// Where the content of the section `tag` starts.
+std::size_t sectionAt(const std::string& bytes, const char* tag) {
+    for (std::size_t at = 20; at + 12 <= bytes.size() - 4;) {
+        if (bytes.compare(at, 4, tag) == 0) {
+            return at + 12;
+        }
+        at += 12 + static_cast<std::size_t>(littleAt(bytes, at + 4, 8));
+    }
+    qFatal("no section %s", tag);
+}
+
+// Bytes put into the section `tag` at `offset`, its length and the
+// header's grown to match, and the checksum made right.
+std::string inserted(std::string bytes, const char* tag, std::size_t offset,
+                     const std::string& extra) {
+    const std::size_t content = sectionAt(bytes, tag);
+    putLittle(bytes, content - 8, littleAt(bytes, content - 8, 8) + extra.size(), 8);
+    putLittle(bytes, 12, littleAt(bytes, 12, 8) + extra.size(), 8);
+    bytes.insert(content + offset, extra);
+    resealed(bytes);
+    return bytes;
+}
+
+// The record's fields, in the order the file writes them (RECD): the
+// balance store (4 counts, then 4 numbers a bucket), the drought histogram
+// (100 bins, the droughts, the longest), the stretches (2 counts, then per
+// stretch its first game, 4 sums, 4 figures a game, the settings, merged),
+// then the jackpots, reaches, balls held and open drought.
+struct RecordLayout {
+    std::size_t buckets = 0; // where the first bucket starts
+    std::size_t bucketCount = 0;
+    std::size_t droughts = 0;  // where the histogram's first bin starts
+    std::size_t stretches = 0; // where the first stretch starts
+    std::size_t stretchCount = 0;
+    std::size_t ballsHeld = 0;
+    std::size_t openDrought = 0;
+    static constexpr std::size_t kBucketSize = 32;
+    static constexpr std::size_t kStretchSize = 8 + 32 + 32 + 12 + 1;
+    static constexpr std::size_t kBooked = 8 + 32 + 24; // in a stretch
+
+    static constexpr std::size_t kPerGame = 8 + 32;  // in a stretch
+    static constexpr std::size_t kSettings = 8 + 64; // in a stretch
+    static constexpr std::size_t kEfficiency = kSettings + 2 + 4;
+    explicit RecordLayout(const std::string& bytes) {
+        const std::size_t record = sectionAt(bytes, "RECD");
+        bucketCount = static_cast<std::size_t>(littleAt(bytes, record, 8));
+        buckets = record + 32;
+        droughts = buckets + bucketCount * kBucketSize;
+        stretchCount = static_cast<std::size_t>(littleAt(bytes, droughts + 100 * 8 + 16, 8));
+        stretches = droughts + 100 * 8 + 16 + 16;
+        ballsHeld = bytes.size() - 4 - 16;
+        openDrought = bytes.size() - 4 - 8;
+    }
+};
+
+void putDouble(std::string& bytes, std::size_t at, double value) {
+    putLittle(bytes, at, std::bit_cast<std::uint64_t>(value), 8);
+}
+
+// A run played from `seed` until its latest game is `outcome`, with the
+// count of reaches (jackpots included) at `reaches`.
+std::unique_ptr<SavedRun> runEndingOn(LotteryOutcome outcome, std::int64_t reaches) {
+    auto run = std::make_unique<SavedRun>();
+    startRun(*run, settingsOf(500, 5, 10), 11);
+    while (run->state.lastOutcome != outcome || run->state.reachCount != reaches) {
+        continueRun(*run, 1, false);
+        if (run->state.reachCount > reaches + 1) {
+            qFatal("no game of that outcome at that count");
+        }
+    }
+    return run;
 }
 
 } // namespace
@@ -165,7 +261,8 @@ void TestSaving::badFilesAreRefused_data() {
         << bytesOf(good.substr(0, good.size() / 2)) << RunFileProblem::Truncated << QString();
     QTest::newRow("the checksum's last byte missing")
         << bytesOf(good.substr(0, good.size() - 1)) << RunFileProblem::Truncated << QString();
-    QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::Damaged << QString();
+    QTest::newRow("a byte more") << bytesOf(good + '\0') << RunFileProblem::WrongLength
+                                 << QStringLiteral("longer than its header says");
     for (const std::size_t at :
          {std::size_t{9}, std::size_t{40}, good.size() / 3, good.size() - 100, good.size() - 2}) {
         std::string flipped = good;
@@ -223,6 +320,199 @@ void TestSaving::badFilesAreRefused_data() {
         QTest::newRow(c.name) << bytesOf(encodeRun(edited)) << RunFileProblem::Contradiction
                               << QString::fromLatin1(c.detail);
     }
+
+    // Runs that end in a way the rows need: the latest game the run's
+    // first reach, then a miss after reaches.
+    const std::unique_ptr<SavedRun> firstReach = runEndingOn(LotteryOutcome::Reach, 1);
+    const std::unique_ptr<SavedRun> miss = runEndingOn(LotteryOutcome::Miss, 2);
+    QVERIFY(firstReach->state.jackpotCount == 0 && miss->state.totalGames > 2);
+    struct Edited {
+        const char* name;
+        const SavedRun* run;
+        void (*edit)(SavedRun&);
+        const char* detail;
+    };
+    const Edited edits[] = {
+        {"the reach count zero while the latest game is a reach", firstReach.get(),
+         [](SavedRun& r) { r.state.reachCount = 0; }, "outcome contradicts the counts"},
+        {"the latest game a reach without its count", miss.get(),
+         [](SavedRun& r) { r.state.lastOutcome = LotteryOutcome::Reach; }, "counters shown"},
+        {"the machine's balls held -1", run.get(), [](SavedRun& r) { r.state.ballsHeld = -1; },
+         "counters shown"},
+        {"a jackpot's digit left after a miss", miss.get(),
+         [](SavedRun& r) { r.state.historyMemo.digit = 7; }, "digit"},
+        {"a generator of zeros", run.get(),
+         [](SavedRun& r) {
+             std::ostringstream zeros;
+             for (std::size_t i = 0; i < std::mt19937_64::state_size; ++i) {
+                 zeros << "0 ";
+             }
+             zeros << std::mt19937_64::state_size;
+             std::istringstream(zeros.str()) >> r.generator;
+         },
+         "degenerate"},
+    };
+    for (const Edited& e : edits) {
+        SavedRun edited = *e.run;
+        e.edit(edited);
+        QTest::newRow(e.name) << bytesOf(encodeRun(edited)) << RunFileProblem::Contradiction
+                              << QString::fromLatin1(e.detail);
+    }
+
+    // The record's own fields, edited in the bytes and sealed again.
+    const RecordLayout layout(good);
+    const std::size_t perGame = layout.stretches + RecordLayout::kPerGame;
+    const struct {
+        const char* name;
+        std::size_t at;
+        double value;
+    } figures[] = {
+        {"a stretch's jackpot probability NaN", perGame, std::nan("")},
+        {"a stretch's jackpot probability infinite", perGame,
+         std::numeric_limits<double>::infinity()},
+        {"a stretch's jackpot probability negative", perGame, -0.5},
+        {"a stretch's jackpot probability 0", perGame, 0},
+        {"a stretch's jackpot probability 1", perGame, 1},
+        {"a stretch's jackpot probability 2", perGame, 2},
+        {"a stretch's jackpot probability denormal", perGame, 1e-310},
+        {"a stretch's reach probability another's", perGame + 8, 0.25},
+        {"a stretch's sums at its start not zero", layout.stretches + 8, 4.0},
+    };
+    for (const auto& f : figures) {
+        std::string bytes = good;
+        putDouble(bytes, f.at, f.value);
+        resealed(bytes);
+        QTest::newRow(f.name) << bytesOf(bytes) << RunFileProblem::Contradiction
+                              << QStringLiteral("stretch");
+    }
+    const std::size_t lastBucket =
+        layout.buckets + (layout.bucketCount - 1) * RecordLayout::kBucketSize;
+    const std::size_t face = sectionAt(good, "FACE") + 21 * 4;
+    const struct {
+        const char* name;
+        std::size_t at;
+        std::int64_t add; // to the 8-byte number there
+        int count;        // of numbers in a row
+        const char* detail;
+    } numbers[] = {
+        {"a stretch's jackpot setting 0", layout.stretches + RecordLayout::kSettings, -30, 1,
+         "settings the machine cannot hold"},
+        {"the record's balls held at the largest number", layout.ballsHeld,
+         std::numeric_limits<std::int64_t>::max() -
+             static_cast<std::int64_t>(littleAt(good, layout.ballsHeld, 8)),
+         1, "record contradicts"},
+        {"the record's open drought one more", layout.openDrought, 1, 1, "record contradicts"},
+        {"the last bucket a million yen away", lastBucket, 1000000, 3, "balance record"},
+        {"a bucket a million yen away", layout.buckets + 5 * RecordLayout::kBucketSize, 1000000, 3,
+         "contradicts its games"},
+        {"a bucket's highest a million yen above its games",
+         layout.buckets + 5 * RecordLayout::kBucketSize + 8, 1000000, 1, "contradicts its games"},
+        {"the face's upper bytes set", face + 4, 1, 1, "enumerated field"},
+    };
+    for (const auto& n : numbers) {
+        std::string bytes = good;
+        for (int i = 0; i < n.count; ++i) {
+            const std::size_t at = n.at + 8 * static_cast<std::size_t>(i);
+            putLittle(bytes, at, littleAt(bytes, at, 8) + static_cast<std::uint64_t>(n.add), 8);
+        }
+        resealed(bytes);
+        QTest::newRow(n.name) << bytesOf(bytes) << RunFileProblem::Contradiction
+                              << QString::fromLatin1(n.detail);
+    }
+
+    // Counts moved within the record, their sums kept: only the history
+    // they come from tells.
+    std::string moved = good;
+    std::size_t bin = 0;
+    while (littleAt(good, layout.droughts + 8 * bin, 8) == 0) {
+        ++bin;
+    }
+    putLittle(moved, layout.droughts + 8 * bin, littleAt(good, layout.droughts + 8 * bin, 8) - 1,
+              8);
+    putLittle(moved, layout.droughts + 8 * bin + 8,
+              littleAt(good, layout.droughts + 8 * bin + 8, 8) + 1, 8);
+    resealed(moved);
+    QTest::newRow("a drought counted in the next bin")
+        << bytesOf(moved) << RunFileProblem::Contradiction
+        << QStringLiteral("drought histogram contradicts the history");
+    moved = good;
+    std::size_t bucket = 0;
+    while (littleAt(good, layout.buckets + bucket * RecordLayout::kBucketSize + 24, 8) == 0) {
+        ++bucket;
+    }
+    const std::size_t jackpotsAt = layout.buckets + bucket * RecordLayout::kBucketSize + 24;
+    putLittle(moved, jackpotsAt, littleAt(good, jackpotsAt, 8) - 1, 8);
+    putLittle(moved, jackpotsAt + RecordLayout::kBucketSize,
+              littleAt(good, jackpotsAt + RecordLayout::kBucketSize, 8) + 1, 8);
+    resealed(moved);
+    QTest::newRow("a jackpot in the next bucket")
+        << bytesOf(moved) << RunFileProblem::Contradiction
+        << QStringLiteral("jackpots contradict the history");
+    // A stretch of another cost, its figure changed with it: the balls held
+    // no longer follow from the games.
+    std::string dearer = good;
+    putLittle(dearer, layout.stretches + RecordLayout::kEfficiency,
+              std::bit_cast<std::uint32_t>(21.0f), 4);
+    putDouble(dearer, layout.stretches + RecordLayout::kBooked, 21.0);
+    resealed(dearer);
+    QTest::newRow("a stretch's cost another's, its figure with it")
+        << bytesOf(dearer) << RunFileProblem::Contradiction << QStringLiteral("balls held");
+
+    // The oldest stretches merged (past 512 of them): their figures are
+    // averages, held to their ranges.
+    SavedRun changing;
+    startRun(changing, settingsOf(30, 3, 20), 21);
+    for (int stretch = 0; stretch < 530; ++stretch) {
+        changing.settings = settingsOf(stretch % 2 == 0 ? 30 : 20, 3, 20);
+        continueRun(changing, 2, false);
+    }
+    const std::string merged = encodeRun(changing);
+    const RecordLayout mergedLayout(merged);
+    QVERIFY(merged[mergedLayout.stretches + RecordLayout::kStretchSize - 1] == 1);
+    const struct {
+        const char* name;
+        double value;
+    } averages[] = {{"NaN", std::nan("")}, {"negative", -0.5}, {"denormal", 1e-310}, {"1", 1}};
+    for (const auto& a : averages) {
+        std::string bytes = merged;
+        putDouble(bytes, mergedLayout.stretches + RecordLayout::kPerGame, a.value);
+        resealed(bytes);
+        QTest::addRow("a merged stretch's jackpot probability %s", a.name)
+            << bytesOf(bytes) << RunFileProblem::Contradiction
+            << QStringLiteral("figure no game gives");
+    }
+    // Merging leaves the newest stretch whole, even when it is the only one.
+    std::string newestMerged = good;
+    QCOMPARE(layout.stretchCount, std::size_t{1});
+    newestMerged[layout.stretches + RecordLayout::kStretchSize - 1] = 1;
+    resealed(newestMerged);
+    QTest::newRow("the newest stretch merged")
+        << bytesOf(newestMerged) << RunFileProblem::Contradiction << QStringLiteral("out of turn");
+    QCOMPARE(decoded(merged).problem, RunFileProblem::None);
+
+    // The reader's own rows: what it must not read past.
+    std::string zeroVersion = good;
+    putLittle(zeroVersion, 8, 0, 4);
+    resealed(zeroVersion);
+    QTest::newRow("version 0") << bytesOf(zeroVersion) << RunFileProblem::UnknownVersion
+                               << QStringLiteral("version 0");
+    std::string unknown = good;
+    unknown.insert(unknown.size() - 4, std::string("XTRA\4\0\0\0\0\0\0\0abcd", 16));
+    putLittle(unknown, 12, littleAt(unknown, 12, 8) + 16, 8);
+    resealed(unknown);
+    QTest::newRow("an unknown section at the end")
+        << bytesOf(unknown) << RunFileProblem::Damaged << QStringLiteral("does not know");
+    // The first line's last byte goes on into a zero group of its own.
+    const std::size_t history = sectionAt(good, "HIST") + 8;
+    std::size_t lastByte = history;
+    while ((static_cast<unsigned char>(good[lastByte]) & 0x80) != 0) {
+        ++lastByte;
+    }
+    std::string longer = inserted(good, "HIST", lastByte - history + 8 + 1, std::string(1, '\0'));
+    longer[lastByte] = static_cast<char>(longer[lastByte] | 0x80);
+    resealed(longer);
+    QTest::newRow("a history line in a byte more than it takes")
+        << bytesOf(longer) << RunFileProblem::Contradiction << QStringLiteral("more bytes");
 }
 
 void TestSaving::badFilesAreRefused() {
@@ -262,10 +552,19 @@ void TestSaving::sealedCorruptionIsCheckedOrHarmless() {
             const RunFileError error = decodeRun(bytes, read);
             if (error.problem != RunFileProblem::None) {
                 ++refused;
-                QCOMPARE(error.problem, RunFileProblem::Contradiction);
+                // Sealed: never called a checksum's mismatch.
+                QVERIFY2(error.problem == RunFileProblem::Contradiction ||
+                             (error.problem == RunFileProblem::Damaged &&
+                              describe(error).find("section") != std::string::npos),
+                         describe(error).c_str());
             } else {
+                // What is accepted is the very file, plays on, and what it
+                // then keeps reads back.
+                QVERIFY(encodeRun(read) == bytes);
                 QVERIFY(contradictionIn(read).empty());
-                continueRun(read, 50, true); // and it plays
+                continueRun(read, 50, true);
+                SavedRun again;
+                QCOMPARE(decodeRun(encodeRun(read), again).problem, RunFileProblem::None);
             }
         }
     }

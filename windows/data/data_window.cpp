@@ -8,8 +8,8 @@
 
 #include "core/saving/record_csv.h"
 #include "core/statistics/run_statistics.h"
+#include "files/run_file_io.h"
 #include "windows/common/explanations.h"
-#include "windows/common/run_file_io.h"
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/drought_chart.h"

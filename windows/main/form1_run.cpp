@@ -8,7 +8,7 @@
 
 #include "core/machine/number_text.h"
 #include "core/saving/saved_run.h"
-#include "windows/common/run_file_io.h"
+#include "files/run_file_io.h"
 #include "windows/data/data_window.h"
 #include "windows/main/face_view.h"
 #include "windows/main/form1.h"
@@ -63,8 +63,7 @@ bool Form1::saveRunTo(const QString& path) {
     const RunFileWrite written = writeRunFile(path, *run);
     if (!written.ok()) {
         QMessageBox::warning(data_ ? static_cast<QWidget*>(data_.get()) : this, windowTitle(),
-                             QStringLiteral("%1 に記録を保存できませんでした。\n%2")
-                                 .arg(path, written.japaneseProblem));
+                             written.japaneseLines(path));
         return false;
     }
     return true;
