@@ -16,13 +16,16 @@ namespace karamerio {
 //   version  u32      1
 //   length   u64      bytes of the sections that follow
 //   sections          tag (4 ASCII letters), u64 length, content; in
-//                     version 1: SETS MACH FACE RAND SHOW HIST RECD (below)
+//                     version 1: SETS MACH FACE RAND SHOW HIST RECD (below),
+//                     version 2: those, then PLAN (the player's plan)
 //   checksum u32      CRC-32 (zlib's) of every byte before it
 //
 // A later version keeps the magic, the version, the length and the
 // checksum where they are, so that it can read every earlier version and
-// an earlier one can tell that a file is newer than itself.
-inline constexpr std::uint32_t kRunFileVersion = 1;
+// an earlier one can tell that a file is newer than itself. A run is written
+// in the earliest version that holds it: version 1 while its plan is unused,
+// so that a reader of version 1 still reads it.
+inline constexpr std::uint32_t kRunFileVersion = 2;
 
 enum class RunFileProblem {
     None,

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 #include "core/statistics/session_plan.h"
 
@@ -25,10 +26,18 @@ struct RunPlan {
     bool operator==(const RunPlan&) const = default;
 };
 
+// A line is whole yen of at most twelve digits: far inside the lines a
+// session can take (kFarthestLine).
+inline constexpr std::int64_t kMostPlanYen = 999'999'999'999;
 // The time left is kept within these, so that the session it asks for stays
 // a computation of seconds at most.
 inline constexpr std::int64_t kMostHoursLeft = 1'000;
 inline constexpr std::int64_t kMostGamesLeft = 10'000'000;
+
+// What is wrong with a plan no planner can hold (a budget of 0 or less, a
+// line beyond kMostPlanYen, a time left out of its range or in no unit), for
+// a reader of kept plans; empty for a plan the planner can hold.
+std::string planProblem(const RunPlan& plan);
 
 // The session a plan asks of the run from now, the hours played at
 // `gamesPerHour`.

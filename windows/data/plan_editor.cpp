@@ -12,15 +12,19 @@ namespace karamerio {
 
 namespace {
 
-// Whole yen, twelve digits at most: far inside the lines a session can take.
-QLineEdit* yenEdit(QWidget* parent, const QString& objectName, const QString& caption) {
+// Whole yen, twelve digits at most (kMostPlanYen), spelled without leading
+// zeros; 0 itself only where `zero` allows it.
+QLineEdit* yenEdit(QWidget* parent, const QString& objectName, const QString& caption,
+                   bool zero) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setAccessibleName(caption);
     edit->setPlaceholderText(QStringLiteral("なし"));
     edit->setAlignment(Qt::AlignRight);
     edit->setValidator(new QRegularExpressionValidator(
-        QRegularExpression(QStringLiteral("[0-9]{0,12}")), edit));
+        QRegularExpression(zero ? QStringLiteral("0|[1-9][0-9]{0,11}")
+                                : QStringLiteral("[1-9][0-9]{0,11}")),
+        edit));
     edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("0")) * 14);
     return edit;
 }
@@ -46,8 +50,10 @@ QLabel* caption(QWidget* parent, const QString& text, QWidget* buddy) {
 
 PlanEditor::PlanEditor(QWidget* parent) : QWidget(parent) {
     setObjectName(QStringLiteral("PlanEditor"));
-    budget_ = yenEdit(this, QStringLiteral("BudgetEdit"), QStringLiteral("予算"));
-    target_ = yenEdit(this, QStringLiteral("TargetEdit"), QStringLiteral("目標"));
+    // A budget of 0 is none at all: it is not typed. A target of 0 is
+    // getting back to even.
+    budget_ = yenEdit(this, QStringLiteral("BudgetEdit"), QStringLiteral("予算"), false);
+    target_ = yenEdit(this, QStringLiteral("TargetEdit"), QStringLiteral("目標"), true);
     timeLeft_ = new QSpinBox(this);
     timeLeft_->setObjectName(QStringLiteral("TimeLeftSpin"));
     timeLeft_->setAccessibleName(QStringLiteral("残り時間"));

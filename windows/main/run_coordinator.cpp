@@ -110,6 +110,7 @@ RunCoordinator::currentRun(const std::array<std::int64_t, kCounterCount>& shown,
     run->frames = frames_;
     run->history = std::move(history);
     run->record = statistics_;
+    run->plan = plan_;
     return run;
 }
 
@@ -123,6 +124,7 @@ bool RunCoordinator::resume(const SavedRun& run) {
     machine_.drums = run.display;
     frames_ = run.frames;
     statistics_ = run.record;
+    setPlan(run.plan);
     setFrameInterval(run.frameInterval);
     Q_EMIT recordReplaced();
     return true;
