@@ -13,11 +13,13 @@
 #include <cmath>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/data/chart_axes.h"
 #include "windows/data/data_window.h"
+#include "windows/data/session_outlook.h"
 #include "windows/data/slump_graph.h"
 
 using namespace karamerio;
@@ -115,6 +117,7 @@ private Q_SLOTS:
     void faultsAndDashes_data();
     void faultsAndDashes();
     void latestPlanWins();
+    void anAnswerOvertakenIsDropped();
     void typedPlanIsAnnouncedAndDrawn();
 };
 
@@ -255,6 +258,26 @@ void TestDataPlanner::latestPlanWins() {
     QTest::qWait(300);
     QCOMPARE(window.planTexts()[1],
              QStringLiteral("予算を失う確率: %1 %").arg(100 * ruin, 0, 'f', 2));
+}
+
+// The first session's answer is ready before the second is asked for but
+// arrives after it: only the second's is ever given out.
+void TestDataPlanner::anAnswerOvertakenIsDropped() {
+    MachineSettings settings;
+    setDefaultSettings(settings);
+    SessionOutlook outlook;
+    QSignalSpy ready(&outlook, &SessionOutlook::ready);
+    QList<double> ruins;
+    connect(&outlook, &SessionOutlook::ready, this,
+            [&] { ruins << outlook.law()->ruinChance; });
+    outlook.request({0, settings}, {900, std::nullopt, 30});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200)); // done, not yet delivered
+    outlook.request({0, settings}, {900, std::nullopt, 10});
+    QVERIFY(!outlook.law());
+    QTRY_COMPARE(ready.count(), 1);
+    QTest::qWait(100);
+    // Ten games cannot lose 900 yen at 45 a game.
+    QCOMPARE(ruins, QList<double>{0.0});
 }
 
 void TestDataPlanner::typedPlanIsAnnouncedAndDrawn() {
