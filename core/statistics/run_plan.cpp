@@ -22,10 +22,9 @@ std::string planProblem(const RunPlan& plan) {
 }
 
 SessionPlan sessionOf(const RunPlan& plan, double gamesPerHour) {
-    const std::int64_t games =
-        plan.unit == TimeUnit::Games
-            ? plan.timeLeft
-            : gamesInHours(static_cast<double>(plan.timeLeft), gamesPerHour);
+    const std::int64_t games = plan.unit == TimeUnit::Games
+                                   ? plan.timeLeft
+                                   : gamesInHours(static_cast<double>(plan.timeLeft), gamesPerHour);
     return {plan.budget, plan.target, games};
 }
 

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
-#include <QSpinBox>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 

@@ -593,8 +593,8 @@ void TestSaving::planIsKeptFromVersion2_data() {
         << plan(std::nullopt, 0, TimeUnit::Games, kMostGamesLeft, false) << 2;
     QTest::newRow("the largest budget, no time")
         << plan(kMostPlanYen, std::nullopt, TimeUnit::Hours, 0, false) << 2;
-    QTest::newRow("only the stop") << plan(std::nullopt, std::nullopt, TimeUnit::Hours, 3, true)
-                                   << 2;
+    QTest::newRow("only the stop")
+        << plan(std::nullopt, std::nullopt, TimeUnit::Hours, 3, true) << 2;
 }
 
 void TestSaving::planIsKeptFromVersion2() {

@@ -133,8 +133,8 @@ void TestDataPlanner::chancesAgreeWithTheChain_data() {
     QTest::addColumn<qint64>("games"); // the time left in games, for the chain
     const int games = static_cast<int>(TimeUnit::Games);
     QTest::newRow("both lines at the defaults")
-        << qint64(-6000) << 240 << 18.5f << Yen(20'000) << Yen(30'000) << games << qint64(2000)
-        << 1 << qint64(2000);
+        << qint64(-6000) << 240 << 18.5f << Yen(20'000) << Yen(30'000) << games << qint64(2000) << 1
+        << qint64(2000);
     QTest::newRow("8,000 down, 12,000 left, back to even")
         << qint64(-3200) << 320 << 18.5f << Yen(20'000) << Yen(0) << games << qint64(3000) << 1
         << qint64(3000);
@@ -145,14 +145,14 @@ void TestDataPlanner::chancesAgreeWithTheChain_data() {
         << qint64(7) << 500 << 100.0f << Yen() << Yen(5'000) << games << qint64(1500) << 1
         << qint64(1500);
     QTest::newRow("odd balls at a half-ball cost")
-        << qint64(-1001) << 240 << 18.5f << Yen(5'000) << Yen(10'000) << games << qint64(800)
-        << 1 << qint64(800);
+        << qint64(-1001) << 240 << 18.5f << Yen(5'000) << Yen(10'000) << games << qint64(800) << 1
+        << qint64(800);
     // 2 hours at 200 ms a frame: 3,600,000 / (228.889 x 200) games an hour.
     QTest::newRow("two hours at 200 ms")
         << qint64(-18) << 240 << 18.5f << Yen(1'000) << Yen(1'000)
         << static_cast<int>(TimeUnit::Hours) << qint64(2) << 200 << qint64(157);
-    QTest::newRow("no time left") << qint64(0) << 240 << 18.5f << Yen(1'000) << Yen(1'000)
-                                  << games << qint64(0) << 1 << qint64(0);
+    QTest::newRow("no time left") << qint64(0) << 240 << 18.5f << Yen(1'000) << Yen(1'000) << games
+                                  << qint64(0) << 1 << qint64(0);
 }
 
 void TestDataPlanner::chancesAgreeWithTheChain() {
@@ -191,12 +191,12 @@ void TestDataPlanner::chancesAgreeWithTheChain() {
         }
         return std::abs(numberIn(text) - expected) <= step / 2 + 1e-9;
     };
-    const QString report = texts.join(QStringLiteral(" / ")) +
-                           QStringLiteral(" against %1 %2 %3 %4")
-                               .arg(law.target)
-                               .arg(law.ruin)
-                               .arg(law.neither)
-                               .arg(law.meanGames);
+    const QString report =
+        texts.join(QStringLiteral(" / ")) + QStringLiteral(" against %1 %2 %3 %4")
+                                                .arg(law.target)
+                                                .arg(law.ruin)
+                                                .arg(law.neither)
+                                                .arg(law.meanGames);
     // A line not set reads as a dash, not as a chance of 0.
     QVERIFY2(target ? agrees(texts[0], 100 * law.target, 0.01)
                     : texts[0].endsWith(QStringLiteral("—")),
@@ -232,10 +232,9 @@ void TestDataPlanner::faultsAndDashes() {
     Standing standing(balls, 240, 18.5f);
     DataWindow window(standing.statistics, standing.settings);
     window.setPlan(planOf(budget, target, TimeUnit::Games, 100));
-    const QStringList expected{QStringLiteral("目標に届く確率: ") + first,
-                               QStringLiteral("予算を失う確率: —"),
-                               QStringLiteral("時間内にどちらもない確率: —"),
-                               QStringLiteral("終わるまでのゲーム数: —")};
+    const QStringList expected{
+        QStringLiteral("目標に届く確率: ") + first, QStringLiteral("予算を失う確率: —"),
+        QStringLiteral("時間内にどちらもない確率: —"), QStringLiteral("終わるまでのゲーム数: —")};
     QCOMPARE(window.planTexts(), expected);
     // Nothing is on its way to replace them.
     QTest::qWait(100);
@@ -268,8 +267,7 @@ void TestDataPlanner::anAnswerOvertakenIsDropped() {
     SessionOutlook outlook;
     QSignalSpy ready(&outlook, &SessionOutlook::ready);
     QList<double> ruins;
-    connect(&outlook, &SessionOutlook::ready, this,
-            [&] { ruins << outlook.law()->ruinChance; });
+    connect(&outlook, &SessionOutlook::ready, this, [&] { ruins << outlook.law()->ruinChance; });
     outlook.request({0, settings}, {900, std::nullopt, 30});
     std::this_thread::sleep_for(std::chrono::milliseconds(200)); // done, not yet delivered
     outlook.request({0, settings}, {900, std::nullopt, 10});

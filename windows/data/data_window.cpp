@@ -56,9 +56,9 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
     auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
     exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
-    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, planner_, foreseen_, figures_,
-                                           QVector<QPushButton*>{pauseButton_, reset, save,
-                                                                 saveRunButton_, exportCsv});
+    layout_ = std::make_unique<DataLayout>(
+        *this, graph_, chart_, planner_, foreseen_, figures_,
+        QVector<QPushButton*>{pauseButton_, reset, save, saveRunButton_, exportCsv});
     placement_ = new BesidePlacement(*this, *layout_);
     connect(saveRunButton_, &QPushButton::clicked, this, &DataWindow::chooseAndSaveRun);
     connect(exportCsv, &QPushButton::clicked, this, &DataWindow::chooseAndExportCsv);
@@ -70,7 +70,8 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
         refresh();
         Q_EMIT planEdited(plan);
     });
-    connect(outlook_, &SessionOutlook::ready, this, &DataWindow::refresh);
+    // Only the plan's rows change with an answer: the charts are left alone.
+    connect(outlook_, &SessionOutlook::ready, this, [this] { showRows(planRowsNow(), foreseen_); });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
@@ -177,8 +178,9 @@ QVector<StatisticsRow> DataWindow::planRowsNow() {
 }
 
 void DataWindow::refresh() {
-    showRows(statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_),
-         figures_);
+    showRows(
+        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_),
+        figures_);
     showRows(planRowsNow(), foreseen_);
     shownGames_ = statistics_.games();
     graph_->update();

@@ -14,8 +14,7 @@ namespace {
 
 // Whole yen, twelve digits at most (kMostPlanYen), spelled without leading
 // zeros; 0 itself only where `zero` allows it.
-QLineEdit* yenEdit(QWidget* parent, const QString& objectName, const QString& caption,
-                   bool zero) {
+QLineEdit* yenEdit(QWidget* parent, const QString& objectName, const QString& caption, bool zero) {
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(objectName);
     edit->setAccessibleName(caption);
@@ -114,8 +113,8 @@ void PlanEditor::setPlan(const RunPlan& plan) {
 }
 
 void PlanEditor::setTimeRange(TimeUnit unit) {
-    timeLeft_->setRange(0, static_cast<int>(unit == TimeUnit::Hours ? kMostHoursLeft
-                                                                    : kMostGamesLeft));
+    timeLeft_->setRange(
+        0, static_cast<int>(unit == TimeUnit::Hours ? kMostHoursLeft : kMostGamesLeft));
 }
 
 void PlanEditor::announce() {

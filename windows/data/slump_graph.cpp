@@ -102,9 +102,9 @@ SlumpGraph::Scale SlumpGraph::scale() const {
     s.games = std::max<double>(1, static_cast<double>(statistics_.slump().games()));
     const auto [low, high] = balanceExtent();
     const QFontMetricsF metrics(font());
-    chart::Surround surround{0, 0, metrics.horizontalAdvance(kBalanceTitle),
-                             chart::legendWidth(font(), legendOf(true, budget_.has_value(),
-                                                                 target_.has_value()))};
+    chart::Surround surround{
+        0, 0, metrics.horizontalAdvance(kBalanceTitle),
+        chart::legendWidth(font(), legendOf(true, budget_.has_value(), target_.has_value()))};
     for (int pass = 0; pass < 4; ++pass) {
         s.plot = chart::plotArea(size(), font(), surround);
         const int ySteps = std::max(2, static_cast<int>(s.plot.height() / 40));
@@ -140,8 +140,7 @@ void SlumpGraph::paint(QPainter& painter) const {
     paintBand(painter, s);
     paintLines(painter, s);
     const bool dots = paintBalance(painter, s);
-    chart::drawLegend(painter, s.plot,
-                      legendOf(dots, budget_.has_value(), target_.has_value()));
+    chart::drawLegend(painter, s.plot, legendOf(dots, budget_.has_value(), target_.has_value()));
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(s.plot);
