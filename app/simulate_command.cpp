@@ -168,7 +168,7 @@ int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) 
     request.games = gamesBefore + line.games;
     request.runs = 1;
     request.history = line.history;
-    writeReport(std::cout, line.format, request, {result});
+    writeReport(std::cout, line.format, request, {result}, &run.record);
     return endingStatus(result.partial);
 }
 

@@ -2,9 +2,9 @@
 
 namespace karamerio {
 
-ReportWriter::ReportWriter(std::ostream& out, ReportFormat format,
-                           const SimulationRequest& request)
-    : out_(out), figures_(request), writer_(formatWriter(format, out)) {}
+ReportWriter::ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
+                           const RunStatistics* record)
+    : out_(out), figures_(request, record), writer_(formatWriter(format, out)) {}
 
 // Written with the first run (or at the end, when none was played), so that
 // a progress line on the terminal comes before the report, not inside it.
@@ -27,8 +27,8 @@ void ReportWriter::finish() {
 }
 
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
-                 const std::vector<RunResult>& results) {
-    ReportWriter writer(out, format, request);
+                 const std::vector<RunResult>& results, const RunStatistics* record) {
+    ReportWriter writer(out, format, request, record);
     for (const RunResult& run : results) {
         writer.add(run);
     }

@@ -23,11 +23,16 @@ namespace karamerio {
 // the spread is that of the runs played to their end, and when fewer runs
 // than asked for were played, the report says how many.
 //
+// Each run's expected block is what the laws of its jackpot count and its
+// droughts say: played at the request's settings, or, given the `record` of
+// one run kept whole, at every stretch of settings since that run started.
+//
 // Its job is the order of the report's parts; ReportFigures says what they
 // hold and the format's writer lays them out.
 class ReportWriter {
 public:
-    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request);
+    ReportWriter(std::ostream& out, ReportFormat format, const SimulationRequest& request,
+                 const RunStatistics* record = nullptr);
 
     // The next run. Returns whether the output still takes what is written.
     bool add(const RunResult& run);
@@ -45,6 +50,6 @@ private:
 
 // The whole report of runs already played.
 void writeReport(std::ostream& out, ReportFormat format, const SimulationRequest& request,
-                 const std::vector<RunResult>& results);
+                 const std::vector<RunResult>& results, const RunStatistics* record = nullptr);
 
 } // namespace karamerio

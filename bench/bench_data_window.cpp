@@ -36,6 +36,7 @@
 #include "core/machine/game_composition.h"
 #include "core/machine/money.h"
 #include "core/statistics/balance_outlook.h"
+#include "core/statistics/drought_law.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/common/fonts.h"
 #include "windows/data/data_window.h"
@@ -133,7 +134,7 @@ std::unique_ptr<ExpectationLedger> stretchedLedger(std::int64_t games, bool twoO
         settings.jackpotDenominator = twoOdds && s % 4 >= 2 ? 240 : 20;
         const std::int64_t end = games * (s + 1) / stretches;
         for (std::int64_t g = games * s / stretches; g < end; ++g) {
-            ledger->add(settings);
+            ledger->add(settings, false);
         }
     }
     return ledger;
@@ -156,9 +157,8 @@ LawCost lawCost(const ExpectationLedger& ledger) {
         cost.points = fresh.points(ledger).size();
         band.push_back(1000 * secondsSince(start));
         start = Clock::now();
-        const std::vector<JackpotStretch> stretches = ledger.jackpotStretches(ledger.games());
         const BalanceOutlook o = outlookAt(ledger, ledger.games());
-        const double drought = droughtChance(stretches, 100);
+        const double drought = DroughtLaw(ledger.oddsUpTo(ledger.games())).atLeast(100).chance;
         last.push_back(1000 * secondsSince(start));
         cost.exact = o.exact && drought >= 0;
     }

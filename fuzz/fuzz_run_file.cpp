@@ -1,6 +1,7 @@
 // The fuzzer's one input: a file's bytes, read as the program reads a run
 // file. Whatever the reader accepts must be a run the machine can go on
-// with: it writes back to the very same bytes, passes the checks, plays on,
+// with: it writes back to the very same bytes (a file of an earlier version,
+// to this version's bytes that do), passes the checks, plays on,
 // and what it then saves reads back.
 //
 // A forger recomputes the checksum after an edit, so the bytes are read
@@ -53,7 +54,14 @@ void check(const std::string& bytes) {
     if (decodeRun(bytes, *run).problem != RunFileProblem::None) {
         return;
     }
-    if (encodeRun(*run) != bytes) {
+    // A file of this version writes back byte for byte; one of an earlier
+    // version writes this version's, which then does.
+    const std::string written = encodeRun(*run);
+    if (bytes[8] == static_cast<char>(kRunFileVersion) ? written != bytes : [&] {
+            auto reread = std::make_unique<SavedRun>();
+            return decodeRun(written, *reread).problem != RunFileProblem::None ||
+                   encodeRun(*reread) != written;
+        }()) {
         broken("does not write back to the same bytes");
     }
     if (const std::string problem = contradictionIn(*run); !problem.empty()) {

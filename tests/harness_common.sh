@@ -5,6 +5,8 @@
 # defines start_desktop and stop_desktop (start it, true once it is up, or
 # say why not and leave nothing of it running; stop what it started).
 #
+#   enter_own_world runs the script again inside tests/in_own_world.py,
+#                   unless it runs there already
 #   parse_options   the options that take a value, `--`, and the command
 #   begin           the scratch folder `workdir`, the locale, the traps that
 #                   clean up however the script ends
@@ -19,6 +21,15 @@
 # Not a program of its own: it starts nothing when sourced.
 #
 # shellcheck shell=bash disable=SC2034,SC2154 # `script` comes from the sourcing script, `command_line` goes to it
+
+# enter_own_world ARGUMENT...: the script, started by hand, runs again with
+# its ARGUMENTs in a world of its own, as the test suite starts it: a scratch
+# home for the command, and every process it leaves ended, grandchildren
+# included (in_own_world.py).
+enter_own_world() {
+    [ -n "${KARAMERIO_OWN_WORLD:-}" ] && return 0
+    exec /usr/bin/python3 "$(dirname "${BASH_SOURCE[0]}")/in_own_world.py" "$0" "$@"
+}
 
 # parse_options SYNOPSIS OPTION VARIABLE WHAT [OPTION VARIABLE WHAT...] -- ARGUMENT...
 # Reads the script's arguments: each OPTION, given as `OPTION VALUE` or
@@ -163,8 +174,14 @@ scratch_env() {
         ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS SESSION_MANAGER "$@"; do
         desktop_env+=(-u "$variable")
     done
+    # Nor the machine's settings: no system folder of settings
+    # (XDG_CONFIG_DIRS, else /etc/xdg: kwinrc, mutter's autostart), and
+    # GSettings (mutter's) at their defaults, in memory, not in dconf's
+    # databases in /etc and the home.
+    mkdir -p "$home/.config-dirs"
     desktop_env+=(HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_DATA_HOME="$home/.local/share"
-                  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state")
+                  XDG_CACHE_HOME="$home/.cache" XDG_STATE_HOME="$home/.local/state"
+                  XDG_CONFIG_DIRS="$home/.config-dirs" GSETTINGS_BACKEND=memory)
 }
 
 # start_with_tries WHAT: start_desktop, again after a failure, three times at

@@ -17,6 +17,7 @@ set -uo pipefail
 script=with_wayland.sh
 # shellcheck source-path=SCRIPTDIR source=harness_common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/harness_common.sh"
+enter_own_world "$@"
 
 compositor=${KARAMERIO_COMPOSITOR:-weston}
 parse_options "[--compositor weston|mutter]" --compositor compositor "a compositor" -- "$@"

@@ -18,11 +18,14 @@
 # -displayfd lets the server pick one.
 #
 # The session bus is private, and the window manager runs with a scratch
-# home (tests/harness_common.sh, which with_wayland.sh shares, says why).
+# home (tests/harness_common.sh, which with_wayland.sh shares, says why). The
+# desktop must hold no window before the command starts, nor after it ends:
+# a stray window there is named, and fails the test.
 set -uo pipefail
 script=with_x11.sh
 # shellcheck source-path=SCRIPTDIR source=harness_common.sh
 . "$(dirname "${BASH_SOURCE[0]}")/harness_common.sh"
+enter_own_world "$@"
 
 wm_name=${KARAMERIO_WM:-openbox}
 screen=${KARAMERIO_SCREEN:-1024x768}
@@ -61,18 +64,47 @@ start_desktop() {
     export DISPLAY=":$display"
     case $wm_name in
     openbox)
-        "${desktop_env[@]}" openbox --sm-disable >"$workdir/wm.log" 2>&1 &
+        # Its own settings, none of this machine's (/etc/xdg/openbox): those
+        # the tests lean on, as openbox's own defaults have them, its
+        # Clearlooks frames, and a click that focuses and raises a window.
+        local rc="$wmhome/openbox-rc.xml" button
+        {
+            echo '<?xml version="1.0" encoding="UTF-8"?>'
+            echo '<openbox_config xmlns="http://openbox.org/3.4/rc">'
+            echo '<focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>'
+            echo '<placement><policy>Smart</policy><center>yes</center></placement>'
+            echo '<theme><name>Clearlooks</name><titleLayout>NLIMC</titleLayout></theme>'
+            echo '<mouse><context name="Client">'
+            for button in Left Middle Right; do
+                echo "<mousebind button=\"$button\" action=\"Press\">"
+                echo '<action name="Focus"/><action name="Raise"/></mousebind>'
+            done
+            echo '</context></mouse>'
+            echo '</openbox_config>'
+        } >"$rc"
+        "${desktop_env[@]}" openbox --sm-disable --config-file "$rc" >"$workdir/wm.log" 2>&1 &
         ;;
     fluxbox)
-        # Its own settings file (the defaults), no toolbar or slit to take
-        # screen space from the windows. No wallpaper: the default style's
-        # picture needs a program to set it, and without one fluxbox opens a
-        # message window of its own (xmessage) that takes the focus.
-        mkdir -p "$wmhome/.fluxbox"
+        # Its own files, none of this machine's (fluxbox copies the missing
+        # ones from /etc/X11/fluxbox into its home): the settings, no
+        # toolbar or slit to take screen space from the windows, its built-in
+        # style with no wallpaper, no keys, menus or window rules. fluxbox
+        # runs `fbsetbg -z` at every start whatever its style says; fbsetbg
+        # tries whichever wallpaper program is installed, and without one
+        # opens a message window (xmessage) that takes the focus. It finds a
+        # stub first on its PATH that sets nothing.
+        local files="$wmhome/.fluxbox" stubs="$workdir/stubs"
+        mkdir -p "$files" "$stubs"
         printf '%s\n' 'session.screen0.toolbar.visible: false' 'session.screen0.slit.autoHide: true' \
-            "session.styleOverlay: $wmhome/.fluxbox/overlay" >"$wmhome/.fluxbox/init"
-        printf '%s\n' 'background: none' >"$wmhome/.fluxbox/overlay"
-        "${desktop_env[@]}" fluxbox -rc "$wmhome/.fluxbox/init" >"$workdir/wm.log" 2>&1 &
+            "session.styleFile: $files/style" "session.styleOverlay: $files/overlay" \
+            "session.keyFile: $files/keys" "session.appsFile: $files/apps" \
+            "session.menuFile: $files/menu" "session.screen0.windowMenu: $files/windowmenu" \
+            >"$files/init"
+        printf '%s\n' 'background: none' >"$files/style"
+        touch "$files/overlay" "$files/keys" "$files/apps" "$files/menu" "$files/windowmenu"
+        printf '%s\n' '#!/bin/sh' 'exit 0' >"$stubs/fbsetbg"
+        chmod +x "$stubs/fbsetbg"
+        "${desktop_env[@]}" PATH="$stubs:$PATH" fluxbox -rc "$files/init" >"$workdir/wm.log" 2>&1 &
         ;;
     kwin_x11)
         # No compositing (Xvfb has no GL worth using, and a compositor changes
@@ -111,6 +143,31 @@ wm_took_screen() {
     xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'
 }
 
+# The windows the window manager manages (_NET_CLIENT_LIST), one id a line;
+# none before the first client.
+client_windows() {
+    xprop -root _NET_CLIENT_LIST 2>/dev/null | grep -o '0x[0-9a-f]*'
+}
+
+# shellcheck disable=SC2317 # run by wait_for
+no_client_windows() {
+    [ -z "$(client_windows)" ]
+}
+
+# stray_windows WHEN: the desktop holds no window of anyone's but the
+# command's, and the command is not running: true if it holds none, else it
+# names each one (its WM_CLASS and WM_NAME) and gives false. Windows closing
+# as a command ends leave the list a moment later: two seconds for them.
+stray_windows() {
+    wait_for "$wm" 2 no_client_windows && return 0
+    local id
+    for id in $(client_windows); do
+        echo "$script: a window is on the desktop $1: $id," \
+            "$(xprop -id "$id" WM_CLASS WM_NAME 2>&1 | tr '\n' ' ')" >&2
+    done
+    return 1
+}
+
 stop_desktop() {
     stop "$wm"
     stop "$xvfb"
@@ -130,8 +187,17 @@ desktop_env+=(XDG_RUNTIME_DIR="$workdir/runtime")
 start_with_tries desktop
 export KARAMERIO_WM="$wm_name"
 
+# A window there before the command starts (a message of the window
+# manager's, a program left by someone else) would take the focus or the
+# screen space the tests look at: the test is not run.
+stray_windows "before the command started" || fail "the desktop is not the test's own"
+
 run_command "${command_line[@]}"
 status=$?
+# One that comes later, or outlives the command, was in its way too.
+if ! stray_windows "after the command ended" && [ "$status" -eq 0 ]; then
+    status=1
+fi
 # A window manager that went away under the command explains its failure.
 if ! kill -0 "$wm" 2>/dev/null; then
     wait "$wm"

@@ -3,16 +3,19 @@
 #   --run   build the program and run it (what ./run.sh needs), or
 #   --test  also run the test suite and make the Debian package (./test.sh;
 #           the default).
+# With --list after the mode it prints the packages, one a line, and installs
+# nothing (the suite checks the list against the programs the tests run).
 # As root it runs apt-get itself, waiting while another package manager
 # holds apt's or dpkg's lock; otherwise it prints the line to run as root
 # (with su, and with sudo where it is installed) and stops.
 set -euo pipefail
 
 mode=${1:---test}
-case "$mode" in
---run | --test) ;;
+list=${2:-}
+case "$mode/$list" in
+--run/ | --test/ | --run/--list | --test/--list) ;;
 *)
-    echo "usage: $0 [--run | --test]" >&2
+    echo "usage: $0 [--run | --test] [--list]" >&2
     exit 2
     ;;
 esac
@@ -55,11 +58,22 @@ test_packages=(
     weston mutter
     # the manual page's checker and man's formatter, for the manual page test
     mandoc groff-base
+    # the Debian package's dates are the last commit's, and the package
+    # tests read them with git
+    git
+    # the harness that gives every test a world of its own, and the tests of
+    # the harnesses and of this list
+    python3
     # clang and its libFuzzer, for the run file's fuzzer (a build of its own)
     clang libclang-rt-14-dev
 )
 if [ "$mode" = --test ]; then
     packages+=("${test_packages[@]}")
+fi
+
+if [ -n "$list" ]; then
+    printf '%s\n' "${packages[@]}"
+    exit 0
 fi
 
 missing=()

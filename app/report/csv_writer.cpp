@@ -8,7 +8,7 @@ namespace {
 template <typename Visit>
 void eachColumn(const std::vector<Figure>& figures, const std::string& prefix, Visit visit) {
     for (const Figure& figure : figures) {
-        if (figure.key.empty()) {
+        if (figure.key.empty() || figure.isRows()) {
             continue;
         }
         if (figure.isBlock()) {
@@ -28,6 +28,9 @@ std::string cell(const Figure& figure) {
     }
     if (const auto* yes = std::get_if<bool>(&figure.value)) {
         return *yes ? "1" : "0";
+    }
+    if (std::holds_alternative<Missing>(figure.value)) {
+        return "";
     }
     // A list of lines in one quoted cell: the lines hold spaces and
     // brackets, never a quote or ';'.

@@ -11,10 +11,20 @@ struct Number {
     std::string text;
 };
 
+// A value a figure does not have (a merged stretch's settings): JSON's null,
+// an empty CSV cell.
+struct Missing {};
+
+// A list of blocks alike, a block a row (the stretches of settings): the
+// figure's `figures` are the rows. JSON writes a list of objects, the text a
+// table under the figure's caption; CSV, a line a run, leaves it out.
+struct Rows {};
+
 // What a figure holds for the formats programs read: nothing for a block
 // (its figures hold the values), a number, a string (JSON quotes it, CSV
-// writes it as it is), a yes/no or a list of lines.
-using FigureValue = std::variant<std::monostate, Number, std::string, bool, std::vector<std::string>>;
+// writes it as it is), a yes/no, a list of lines, nothing known, or rows.
+using FigureValue =
+    std::variant<std::monostate, Number, std::string, bool, std::vector<std::string>, Missing, Rows>;
 
 // One named figure of a report, or a block of them: the neutral tree every
 // format writes from, so that a new figure is added where the tree is drawn,
@@ -28,6 +38,7 @@ struct Figure {
 
     bool isBlock() const { return std::holds_alternative<std::monostate>(value); }
     bool isList() const { return std::holds_alternative<std::vector<std::string>>(value); }
+    bool isRows() const { return std::holds_alternative<Rows>(value); }
 };
 
 // The figures before the runs: the settings and the games a run.

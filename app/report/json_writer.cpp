@@ -23,7 +23,7 @@ bool written(const Figure& figure) {
         return false;
     }
     if (!figure.isBlock()) {
-        return true;
+        return true; // a value, or rows: an empty list is still a list
     }
     for (const Figure& inner : figure.figures) {
         if (written(inner)) {
@@ -72,6 +72,16 @@ void JsonWriter::value(const Figure& figure) {
         out_ << '{';
         members(figure.figures, true);
         out_ << '}';
+    } else if (figure.isRows()) {
+        out_ << '[';
+        for (std::size_t i = 0; i < figure.figures.size(); ++i) {
+            out_ << (i > 0 ? ",{" : "{");
+            members(figure.figures[i].figures, true);
+            out_ << '}';
+        }
+        out_ << ']';
+    } else if (std::holds_alternative<Missing>(figure.value)) {
+        out_ << "null";
     } else if (const auto* number = std::get_if<Number>(&figure.value)) {
         out_ << number->text;
     } else if (const auto* text = std::get_if<std::string>(&figure.value)) {

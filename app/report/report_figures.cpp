@@ -56,12 +56,51 @@ Figure setting(const char* key, const char* caption, const std::string& value, b
     return {key, Number{value}, caption, odds ? "1/" + value : value, {}};
 }
 
+std::string efficiencyText(const MachineSettings& settings) {
+    std::string efficiency = numberText(static_cast<double>(settings.spinEfficiency));
+    efficiency.erase(0, efficiency.find_first_not_of(' '));
+    return efficiency;
+}
+
+// A merged stretch (a run of more stretches than the record keeps) has no
+// settings of its own.
+Figure mixed(const char* key, const char* caption) {
+    return {key, Missing{}, caption, "混合", {}};
+}
+
+// One stretch of settings: where it began, its games, its settings, and its
+// jackpots against what they were expected to be.
+Figure stretchRow(const StretchSummary& s) {
+    Figure row{"stretch", {}, "", "", {}};
+    row.figures.push_back(count("first_game", "開始ゲーム", s.firstGame + 1));
+    row.figures.push_back(count("games", "ゲーム数", s.games));
+    if (s.merged) {
+        row.figures.push_back(mixed("jackpot", "大当たり確率"));
+        row.figures.push_back(mixed("reach", "リーチ発生確率"));
+        row.figures.push_back(mixed("efficiency", "回転効率"));
+    } else {
+        row.figures.push_back(
+            setting("jackpot", "大当たり確率", std::to_string(s.settings.jackpotDenominator), true));
+        row.figures.push_back(setting("reach", "リーチ発生確率",
+                                      std::to_string(reachSliderValue(s.settings.reachProbability)),
+                                      true));
+        row.figures.push_back(setting("efficiency", "回転効率", efficiencyText(s.settings), false));
+    }
+    if (s.jackpots < 0) {
+        row.figures.push_back({"jackpots", Missing{}, "当たり回数", "-", {}});
+    } else {
+        row.figures.push_back(count("jackpots", "当たり回数", s.jackpots));
+    }
+    row.figures.push_back({"expected_jackpots", Number{realText(s.expectedJackpots, 6)}, "期待回数",
+                           realText(s.expectedJackpots, 2), {}});
+    return row;
+}
+
 } // namespace
 
 ReportHead ReportFigures::head() {
     const MachineSettings& settings = request_.settings;
-    std::string efficiency = numberText(static_cast<double>(settings.spinEfficiency));
-    efficiency.erase(0, efficiency.find_first_not_of(' '));
+    const std::string efficiency = efficiencyText(settings);
     Figure block{"settings", {}, "", "", {}};
     block.figures = {
         setting("jackpot", "大当たり確率", std::to_string(settings.jackpotDenominator), true),
@@ -71,7 +110,7 @@ ReportHead ReportFigures::head() {
     };
     RunResult shape;
     shape.games = request_.games;
-    return {{block, count("games", "", request_.games)}, runFigures(shape), request_.runs};
+    return {{block, count("games", "", request_.games)}, runFigures(shape, false), request_.runs};
 }
 
 RunRecord ReportFigures::run(const RunResult& run) {
@@ -80,10 +119,12 @@ RunRecord ReportFigures::run(const RunResult& run) {
     if (!run.partial) {
         completeBalances_.push_back(run.balance);
     }
-    return {runFigures(run), run.partial};
+    return {runFigures(run, true), run.partial};
 }
 
-std::vector<Figure> ReportFigures::runFigures(const RunResult& run) {
+// `ofARun` false: only the shape of a run's figures, their names, without
+// the laws' cost.
+std::vector<Figure> ReportFigures::runFigures(const RunResult& run, bool ofARun) {
     // The seed as a string: a JSON number is a double to most readers, exact
     // only up to 2^53.
     const std::string seed = std::to_string(run.seed);
@@ -91,7 +132,9 @@ std::vector<Figure> ReportFigures::runFigures(const RunResult& run) {
     for (const Counter& counter : kCounters) {
         figures.push_back(count(counter.key, counter.caption, run.*counter.value));
     }
-    figures.push_back(expectedBlock(run.games));
+    const ExpectedFigures expected = ofARun ? expectations_.of(run) : ExpectedFigures{};
+    figures.push_back(expectedBlock(run.games, expected.outlook, true));
+    figures.push_back(stretchesList(expected.stretches));
     figures.push_back({"partial", run.partial, "", "", {}});
     if (request_.history) {
         figures.push_back({"history", run.history, "当たり履歴", "", {}});
@@ -104,7 +147,9 @@ ReportEnd ReportFigures::end() {
     ReportEnd end{{}, stopped};
     if (request_.runs > 1) {
         // For people, what the law gives for the games asked, under the table.
-        Figure expected = expectedBlock(request_.games);
+        RunResult asked;
+        asked.games = request_.games;
+        Figure expected = expectedBlock(request_.games, expectations_.of(asked).outlook, false);
         expected.key.clear();
         end.figures.push_back(std::move(expected));
         end.figures.push_back(spreadBlock());
@@ -118,20 +163,48 @@ ReportEnd ReportFigures::end() {
     return end;
 }
 
-// What the law of the jackpot count gives for the games.
-Figure ReportFigures::expectedBlock(std::int64_t games) {
-    const BalanceOutlook& expected = expectations_.of(games);
-    Figure block{"expected", {}, "期待値（" + std::to_string(games) + " ゲーム）", "", {}};
+// What the laws of the jackpot count and the droughts give for the games;
+// for one run, also what they say of its own longest drought. People read
+// "（近似）" in the heading where a figure is not exact.
+Figure ReportFigures::expectedBlock(std::int64_t games, const RunOutlook& o, bool ofOneRun) {
+    const BalanceOutlook& expected = o.balance;
+    Figure block{"expected",
+                 {},
+                 "期待値（" + std::to_string(games) + " ゲーム）" + (o.exact ? "" : "（近似）"),
+                 "",
+                 {}};
     block.figures = {
         real("balance_mean", "収支の期待値", expected.mean, 3, false),
         count("balance_low", "収支の95%範囲", expected.low),
         count("balance_high", "", expected.high),
         {"chance_ahead", Number{realText(expected.chanceAhead, 6)}, "プラス収支の確率",
          realText(100.0 * expected.chanceAhead, 2) + "%", {}},
+        {"exact", o.exact, "", "", {}},
+        count("balance_p05", "収支の5%点", o.balanceLow),
+        count("balance_p50", "収支の50%点", o.balanceMiddle),
+        count("balance_p95", "収支の95%点", o.balanceHigh),
+        {"longest_drought_chance", Number{realText(o.longestDrought.chance, 9)},
+         ofOneRun ? "はまり以上の確率" : "", realText(100.0 * o.longestDrought.chance, 2) + "%", {}},
+        count("longest_drought_p05", "最大はまり5%点", o.longestLow),
+        count("longest_drought_p50", "最大はまり50%点", o.longestMiddle),
+        count("longest_drought_p95", "最大はまり95%点", o.longestHigh),
     };
     // People read the range on one line.
     block.figures[1].shown += " .. " + std::to_string(expected.high);
     return block;
+}
+
+// The stretches of settings a run was played at; the text lists them only
+// where the settings changed.
+Figure ReportFigures::stretchesList(const std::vector<StretchSummary>& stretches) {
+    Figure list{"stretches", Rows{}, "", "", {}};
+    if (stretches.size() > 1) {
+        list.caption = "設定の区間（" + std::to_string(stretches.size()) + "）";
+    }
+    for (const StretchSummary& s : stretches) {
+        list.figures.push_back(stretchRow(s));
+    }
+    return list;
 }
 
 // The spread of the balance over the runs played to their end; no figures

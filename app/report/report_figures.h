@@ -14,8 +14,10 @@ namespace karamerio {
 // A new figure or block is added here.
 class ReportFigures {
 public:
-    explicit ReportFigures(const SimulationRequest& request)
-        : request_(request), expectations_(request.settings) {}
+    // `record`: the record of the one run reported, kept whole since it
+    // started (--resume); none for runs played at the request's settings.
+    ReportFigures(const SimulationRequest& request, const RunStatistics* record)
+        : request_(request), expectations_(request.settings, record) {}
 
     ReportHead head();
     // The next run's, counted for the end.
@@ -23,8 +25,9 @@ public:
     ReportEnd end();
 
 private:
-    std::vector<Figure> runFigures(const RunResult& run);
-    Figure expectedBlock(std::int64_t games);
+    std::vector<Figure> runFigures(const RunResult& run, bool ofARun);
+    Figure expectedBlock(std::int64_t games, const RunOutlook& outlook, bool ofOneRun);
+    Figure stretchesList(const std::vector<StretchSummary>& stretches);
     Figure spreadBlock();
 
     const SimulationRequest& request_;

@@ -8,7 +8,7 @@ constexpr const char* kPartialNote = "中断: 途中までの結果です";
 
 // The figures a table of runs has a column for: captioned single values.
 bool inTable(const Figure& figure) {
-    return !figure.caption.empty() && !figure.isBlock() && !figure.isList();
+    return !figure.caption.empty() && !figure.isBlock() && !figure.isList() && !figure.isRows();
 }
 
 } // namespace
@@ -75,6 +75,8 @@ void TextWriter::write(const Figure& figure) {
         }
     } else if (figure.caption.empty()) {
         return;
+    } else if (figure.isRows()) {
+        writeRows(figure);
     } else if (const auto* lines = std::get_if<std::vector<std::string>>(&figure.value)) {
         out_ << '\n' << figure.caption << '\n';
         for (const std::string& line : *lines) {
@@ -83,6 +85,28 @@ void TextWriter::write(const Figure& figure) {
     } else {
         writeCaptionLine(out_, figure.caption, figure.shown);
     }
+}
+
+// Rows under their caption as a table, each column under its figures'
+// caption.
+void TextWriter::writeRows(const Figure& rows) {
+    out_ << '\n' << rows.caption << '\n';
+    if (rows.figures.empty()) {
+        return;
+    }
+    std::vector<std::string> captions;
+    for (const Figure& column : rows.figures.front().figures) {
+        captions.push_back(column.caption);
+    }
+    ReportTable table(std::move(captions));
+    for (const Figure& row : rows.figures) {
+        std::vector<std::string> cells;
+        for (const Figure& cell : row.figures) {
+            cells.push_back(cell.shown);
+        }
+        table.add(std::move(cells), false);
+    }
+    table.write(out_);
 }
 
 // A run's history waits for the table: under its caption and the run's

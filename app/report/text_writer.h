@@ -22,6 +22,7 @@ public:
 
 private:
     void write(const Figure& figure);
+    void writeRows(const Figure& rows);
     void keepHistory(const RunRecord& run, const Figure& history);
 
     std::ostream& out_;

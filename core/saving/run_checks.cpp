@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 #include <sstream>
+#include <vector>
 
 #include "core/drums/start_lottery.h"
 #include "core/machine/game_composition.h"
@@ -248,6 +249,7 @@ std::string boardProblem(const SavedRun& run) {
 struct RecordChecks {
     static std::string stretchProblem(const ExpectationLedger& ledger);
     static std::string bookingProblem(const RunStatistics& record);
+    static std::string jackpotsProblem(const SavedRun& run);
     static std::int64_t ballsHeld(const RunStatistics& record) { return record.ballsHeld_; }
 };
 
@@ -342,6 +344,48 @@ std::string RecordChecks::bookingProblem(const RunStatistics& record) {
     return {};
 }
 
+// Each stretch's jackpots are the history's jackpots in its games; the
+// merged stretches' games by denominator add up to theirs, each at a
+// denominator the settings allow. A run begun in a file of version 1 knows
+// neither (and has merged stretches where it lost their odds).
+std::string RecordChecks::jackpotsProblem(const SavedRun& run) {
+    const ExpectationLedger& ledger = run.record.ledger_;
+    if (ledger.jackpotsKnown_) {
+        std::size_t stretch = 0;
+        std::vector<std::int64_t> counted(ledger.used_, 0);
+        std::int64_t game = 0;
+        for (const HistoryEntry& entry : run.history) {
+            game += entry.games;
+            while (stretch + 1 < ledger.used_ && ledger.stretches_[stretch + 1].firstGame < game) {
+                ++stretch;
+            }
+            if (stretch < ledger.used_) {
+                ++counted[stretch];
+            }
+        }
+        for (std::size_t i = 0; i < ledger.used_; ++i) {
+            if (ledger.stretches_[i].jackpots != counted[i]) {
+                return "a stretch's jackpots contradict the history";
+            }
+        }
+    }
+    if (!ledger.mergedOddsKnown_) {
+        return ledger.mergedGames() > 0 ? std::string()
+                                        : "the merged stretches' odds are lost, but none was merged";
+    }
+    std::int64_t merged = 0;
+    for (const auto& [denominator, games] : ledger.mergedByDenominator_) {
+        if (!inSlider(denominator, kJackpotSlider) || !inRange(games, 1, kMostGames)) {
+            return "the merged stretches' odds are out of range";
+        }
+        merged += games;
+    }
+    if (merged != ledger.mergedGames()) {
+        return "the merged stretches' odds contradict their games";
+    }
+    return {};
+}
+
 namespace {
 
 // The droughts and the balance record's jackpots follow from the history
@@ -427,6 +471,9 @@ std::string recordProblem(const SavedRun& run) {
         return problem;
     }
     if (std::string problem = droughtProblem(run); !problem.empty()) {
+        return problem;
+    }
+    if (std::string problem = RecordChecks::jackpotsProblem(run); !problem.empty()) {
         return problem;
     }
     return slumpProblem(run);

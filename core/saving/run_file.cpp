@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 #include <optional>
+#include <type_traits>
 #include <sstream>
 #include <vector>
 
@@ -24,13 +25,14 @@ constexpr std::size_t kSectionHeaderSize = 4 + 8; // tag, length
 // The sections of this version, in file order.
 constexpr std::array<const char*, 8> kSectionTags = {"SETS", "MACH", "FACE", "RAND",
                                                      "SHOW", "HIST", "RECD", "PLAN"};
-// How many of them a version has: version 2 added the plan.
+// How many of them a version has: version 3 added the plan.
 constexpr std::size_t sectionCount(std::uint32_t version) {
-    return version >= 2 ? 8 : 7;
+    return version >= 3 ? 8 : 7;
 }
-// The version a run is written in: the earliest that holds it.
+// The version a run is written in: the earliest that holds it, so that a
+// run whose plan is unused still reads where version 2 is the newest.
 std::uint32_t versionFor(const SavedRun& run) {
-    return run.plan == RunPlan{} ? 1 : 2;
+    return run.plan == RunPlan{} ? 2 : 3;
 }
 
 // Bytes out, little-endian. Every method takes the value it writes, so the
@@ -314,7 +316,8 @@ struct RecordFields {
         io.f64(totals.jackpotVariance);
     }
 
-    template <typename Io, typename Ledger> static void ledger(Io& io, Ledger& ledger) {
+    template <typename Io, typename Ledger>
+    static void ledger(Io& io, Ledger& ledger, std::uint32_t version) {
         io.size(ledger.used_);
         io.i64(ledger.games_);
         if (ledger.used_ > ExpectationLedger::kMaxStretches || ledger.games_ < 0 ||
@@ -323,6 +326,7 @@ struct RecordFields {
             return;
         }
         std::int64_t previous = -1;
+        bool anyMerged = false;
         for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
             auto& stretch = ledger.stretches_[i];
             io.i64(stretch.firstGame);
@@ -339,17 +343,84 @@ struct RecordFields {
                 return;
             }
             previous = stretch.firstGame;
+            anyMerged = anyMerged || stretch.merged;
+        }
+        if constexpr (!std::is_const_v<Ledger>) {
+            if (version < 2) {
+                // Files before version 2 kept neither a stretch's jackpots
+                // nor the odds that merged stretches were played at.
+                ledger.jackpotsKnown_ = false;
+                ledger.mergedOddsKnown_ = !anyMerged;
+                // They merged a stretch at its first piece's jackpot
+                // probability; the balls paid a game are the true average.
+                for (std::size_t i = 0; i < ledger.used_; ++i) {
+                    auto& perGame = ledger.stretches_[i].perGame;
+                    if (ledger.stretches_[i].merged) {
+                        perGame.jackpotProbability = perGame.ballsPaid / kBallsPerJackpot;
+                    }
+                }
+            }
         }
     }
 
-    template <typename Io, typename Record> static void record(Io& io, Record& record) {
+    // Since version 2, at the end of the record: whether each stretch's
+    // jackpots are known and whether the merged stretches' odds are (a run
+    // begun in a file of version 1 never learns them), then each stretch's
+    // jackpots, then the games of the merged stretches by jackpot denominator
+    // (a count, then each denominator with its games), each where known.
+    template <typename Io, typename Ledger>
+    static void ledgerJackpots(Io& io, Ledger& ledger) {
+        io.flag(ledger.jackpotsKnown_);
+        io.flag(ledger.mergedOddsKnown_);
+        if (ledger.jackpotsKnown_) {
+            for (std::size_t i = 0; i < ledger.used_ && io.ok(); ++i) {
+                io.i64(ledger.stretches_[i].jackpots);
+            }
+        }
+        if (ledger.mergedOddsKnown_) {
+            mergedOdds(io, ledger);
+        }
+    }
+    template <typename Ledger> static void mergedOdds(ByteWriter& io, Ledger& ledger) {
+        io.size(ledger.mergedByDenominator_.size());
+        for (const auto& [denominator, games] : ledger.mergedByDenominator_) {
+            io.i16(denominator);
+            io.i64(games);
+        }
+    }
+    // What they hold is checked with the rest of the run (run_checks.cpp);
+    // here only that there are no more entries than denominators.
+    template <typename Ledger> static void mergedOdds(ByteReader& io, Ledger& ledger) {
+        std::size_t count = 0;
+        io.size(count);
+        if (count > static_cast<std::size_t>(kJackpotSlider.maximum)) {
+            io.fail("the merged stretches' odds have too many denominators");
+            return;
+        }
+        for (std::size_t i = 0; i < count && io.ok(); ++i) {
+            std::int16_t denominator = 0;
+            std::int64_t games = 0;
+            io.i16(denominator);
+            io.i64(games);
+            if (!ledger.mergedByDenominator_.emplace(denominator, games).second) {
+                io.fail("the merged stretches' odds name a denominator twice");
+                return;
+            }
+        }
+    }
+
+    template <typename Io, typename Record>
+    static void record(Io& io, Record& record, std::uint32_t version) {
         slump(io, record.slump_);
         droughts(io, record.droughts_);
-        ledger(io, record.ledger_);
+        ledger(io, record.ledger_, version);
         io.i64(record.jackpots_);
         io.i64(record.reaches_);
         io.i64(record.ballsHeld_);
         io.i64(record.openDrought_);
+        if (version >= 2) {
+            ledgerJackpots(io, record.ledger_);
+        }
     }
 };
 
@@ -493,8 +564,9 @@ std::string encodeRun(const SavedRun& run) {
                       static_cast<std::uint64_t>(entry.digit));
         }
     });
-    writeSection(sections, "RECD", [&](ByteWriter& io) { RecordFields::record(io, run.record); });
     const std::uint32_t version = versionFor(run);
+    writeSection(sections, "RECD",
+                 [&](ByteWriter& io) { RecordFields::record(io, run.record, version); });
     if (sectionCount(version) > 7) {
         writeSection(sections, "PLAN", [&](ByteWriter& io) { planFields(io, run.plan); });
     }
@@ -535,10 +607,12 @@ RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
     if (!readAt(0, head.data(), head.size())) {
         return {};
     }
+    // Versions 1 and 2 have the same sections, 3 one more; another
+    // version's are its own.
     const auto version =
         static_cast<std::uint32_t>(littleAt(std::string_view(head.data(), head.size()), 8, 4));
     if (version == 0 || version > kRunFileVersion) {
-        return {}; // another version's sections are its own
+        return {};
     }
     const std::uint64_t end = fileSize - kChecksumSize;
     std::uint64_t at = kHeaderSize;
@@ -643,6 +717,7 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         return frame;
     }
     const std::uint64_t length = bytes.size() - kHeaderSize - kChecksumSize;
+    const auto version = static_cast<std::uint32_t>(littleAt(bytes, 8, 4)); // checked by the frame
     ByteReader in(bytes.substr(kHeaderSize, length));
     readSection(in, "SETS", [&](ByteReader& io) { runFields(io, run); });
     readSection(in, "MACH", [&](ByteReader& io) {
@@ -655,10 +730,9 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
     readSection(in, "HIST", [&](ByteReader& io) { readHistory(io, run.history); });
     readSection(in, "RECD", [&](ByteReader& io) {
         run.record.clear();
-        RecordFields::record(io, run.record);
+        RecordFields::record(io, run.record, version);
     });
     run.plan = RunPlan{}; // a file before the plan has none
-    const auto version = static_cast<std::uint32_t>(littleAt(bytes, 8, 4));
     if (sectionCount(version) > 7) {
         readSection(in, "PLAN", [&](ByteReader& io) { planFields(io, run.plan); });
         if (in.ok() && versionFor(run) != version) {

@@ -2,15 +2,13 @@
 
 #include <cstdint>
 #include <map>
-#include <span>
 #include <vector>
 
 #include "core/settings/machine_settings.h"
+#include "core/statistics/expectations.h"
 #include "core/statistics/jackpot_law.h"
 
 namespace karamerio {
-
-class ExpectationLedger;
 
 // After a number of games the balance is fixed by the jackpot count: each
 // jackpot pays 4000 balls, the games cost the balls they booked, and the
@@ -30,20 +28,13 @@ inline constexpr double kRangeLow = 0.025;
 inline constexpr double kRangeHigh = 0.975;
 
 BalanceOutlook outlookOf(const JackpotLaw& law, std::int64_t ballsBooked);
+// The law of the jackpot count of the games of a history of odds: exact only
+// where the games at each probability are known.
+JackpotLaw jackpotLawOf(const OddsHistory& odds);
 // After `game` games of a run's record, and after `games` games of one
 // setting (what a simulated run plays).
 BalanceOutlook outlookAt(const ExpectationLedger& ledger, std::int64_t game);
 BalanceOutlook outlookOf(const MachineSettings& settings, std::int64_t games);
-
-// The chance that the longest drought of `games` games (jackpot game
-// included, or the games since the latest jackpot) is at least `length`.
-// That happens exactly when games 1 .. games-1 hold length-1 misses in a
-// row, so it is the law of the longest run of misses: exact up to 100,000
-// games of a stretch, Feller's asymptotic formula beyond (relative error
-// far below what a percentage shows), and over several stretches of
-// settings the product of their chances of no such run (runs across a
-// change of settings are not counted).
-double droughtChance(std::span<const JackpotStretch> stretches, std::int64_t length);
 
 // The expected balance and its central 95 % range over a run, for the slump
 // graph: exact values at whole games (every game while the run is short,

@@ -63,4 +63,15 @@ double geometricShare(double p, std::int64_t first, std::int64_t end) {
            std::exp(logMiss * static_cast<double>(end - 1));
 }
 
+double mixedShare(std::span<const JackpotStretch> played, std::int64_t first, std::int64_t end) {
+    double weights = 0;
+    double share = 0;
+    for (const JackpotStretch& s : played) {
+        const double weight = static_cast<double>(std::max<std::int64_t>(0, s.games)) * s.probability;
+        weights += weight;
+        share += weight * geometricShare(s.probability, first, end);
+    }
+    return weights > 0 ? share / weights : 0.0;
+}
+
 } // namespace karamerio

@@ -3,6 +3,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <span>
+
+#include "core/statistics/jackpot_law.h"
 
 namespace karamerio {
 
@@ -48,5 +51,11 @@ private:
 // lies in [first, end): (1 - p)^(first - 1) - (1 - p)^(end - 1), the
 // geometric distribution summed over the range.
 double geometricShare(double p, std::int64_t first, std::int64_t end);
+
+// The same share over the stretches a run was played at: each stretch's
+// geometric law, weighted by the jackpots it is expected to end droughts
+// with (its games times its probability). A drought that began before a
+// change of settings counts at the law of the stretch it ends in.
+double mixedShare(std::span<const JackpotStretch> played, std::int64_t first, std::int64_t end);
 
 } // namespace karamerio

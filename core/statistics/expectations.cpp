@@ -89,7 +89,7 @@ bool sameExpectation(const MachineSettings& a, const MachineSettings& b) {
            a.reachProbability == b.reachProbability && a.spinEfficiency == b.spinEfficiency;
 }
 
-void ExpectationLedger::add(const MachineSettings& settings) {
+void ExpectationLedger::add(const MachineSettings& settings, bool jackpot) {
     if (used_ == 0 || stretches_[used_ - 1].merged ||
         !sameExpectation(stretches_[used_ - 1].settings, settings)) {
         if (used_ == kMaxStretches) {
@@ -102,15 +102,24 @@ void ExpectationLedger::add(const MachineSettings& settings) {
         next.settings = settings;
         stretches_[used_++] = next;
     }
+    stretches_[used_ - 1].jackpots += jackpot ? 1 : 0;
     ++games_;
 }
 
 void ExpectationLedger::mergeOldest() {
     // Pairs of the older half become one stretch each, with the average of
-    // their games; the sums at the kept boundaries are untouched. The jackpot
-    // probability is not averaged: a merged stretch's variance is drawn
-    // between its ends (totalsAt).
+    // their games; the sums at the kept boundaries are untouched. What a
+    // stretch merged for the first time was played at is counted by its
+    // denominator first, so the jackpot count's law does not depend on the
+    // averages.
     const std::size_t half = used_ / 2;
+    const std::size_t keptFrom = half - half % 2;
+    for (std::size_t i = 0; i < keptFrom; ++i) {
+        if (!stretches_[i].merged) {
+            mergedByDenominator_[stretches_[i].settings.jackpotDenominator] +=
+                stretchEnd(i) - stretches_[i].firstGame;
+        }
+    }
     std::size_t out = 0;
     for (std::size_t i = 0; i + 1 < half; i += 2) {
         const Stretch& a = stretches_[i];
@@ -119,15 +128,16 @@ void ExpectationLedger::mergeOldest() {
         const double n = static_cast<double>(end - a.firstGame);
         Stretch merged = a;
         merged.merged = true;
+        merged.jackpots = a.jackpots + stretches_[i + 1].jackpots;
         if (n > 0) {
             merged.perGame.ballsPaid = (e.ballsPaid - a.atStart.ballsPaid) / n;
+            merged.perGame.jackpotProbability = merged.perGame.ballsPaid / kBallsPerJackpot;
             merged.perGame.ballsBooked = (e.ballsBooked - a.atStart.ballsBooked) / n;
             merged.perGame.reachProbability = (e.reaches - a.atStart.reaches) / n;
         }
         stretches_[out++] = merged;
     }
     ++revision_;
-    const std::size_t keptFrom = half - half % 2;
     for (std::size_t i = keptFrom; i < used_; ++i) {
         stretches_[out++] = stretches_[i];
     }
@@ -137,15 +147,61 @@ void ExpectationLedger::mergeOldest() {
 void ExpectationLedger::clear() {
     used_ = 0;
     games_ = 0;
+    mergedByDenominator_.clear();
+    mergedOddsKnown_ = true;
+    jackpotsKnown_ = true;
     ++revision_;
 }
 
-std::vector<JackpotStretch> ExpectationLedger::jackpotStretches(std::int64_t game) const {
-    std::vector<JackpotStretch> out;
-    for (std::size_t i = 0; i < used_ && stretches_[i].firstGame < game; ++i) {
-        const std::int64_t end = i + 1 < used_ ? stretches_[i + 1].firstGame : games_;
-        out.push_back({std::min(end, game) - stretches_[i].firstGame,
-                       stretches_[i].perGame.jackpotProbability});
+std::int64_t ExpectationLedger::mergedGames() const {
+    std::size_t i = 0;
+    while (i < used_ && stretches_[i].merged) {
+        ++i;
+    }
+    return i == 0 ? 0 : stretchEnd(i - 1);
+}
+
+OddsHistory ExpectationLedger::oddsUpTo(std::int64_t game) const {
+    OddsHistory odds;
+    const std::int64_t merged = mergedGames();
+    std::size_t i = 0;
+    if (merged > 0 && game >= merged && mergedOddsKnown_) {
+        // Past the merged stretches their games count by denominator.
+        odds.unorderedGames = merged;
+        odds.lowestUnordered = 1.0 / mergedByDenominator_.rbegin()->first;
+        odds.highestUnordered = 1.0 / mergedByDenominator_.begin()->first;
+        for (const auto& [denominator, games] : mergedByDenominator_) {
+            odds.played.push_back({games, 1.0 / denominator});
+        }
+        while (i < used_ && stretches_[i].merged) {
+            ++i;
+        }
+    } else if (merged > 0) {
+        // Within them, only their averages are known.
+        odds.countKnown = false;
+    }
+    for (; i < used_ && stretches_[i].firstGame < game; ++i) {
+        odds.played.push_back({std::min(stretchEnd(i), game) - stretches_[i].firstGame,
+                               stretches_[i].perGame.jackpotProbability});
+    }
+    if (!odds.countKnown && mergedOddsKnown_ && !mergedByDenominator_.empty()) {
+        // Their order is not known, but the odds they were played at are.
+        odds.unorderedGames = std::min(game, merged);
+        odds.lowestUnordered = 1.0 / mergedByDenominator_.rbegin()->first;
+        odds.highestUnordered = 1.0 / mergedByDenominator_.begin()->first;
+    }
+    // Otherwise (a file of an earlier version) the merged stretches stand in
+    // order at their averages: all that is known of them.
+    return odds;
+}
+
+std::vector<StretchSummary> ExpectationLedger::summaries() const {
+    std::vector<StretchSummary> out;
+    for (std::size_t i = 0; i < used_; ++i) {
+        const Stretch& s = stretches_[i];
+        const std::int64_t games = stretchEnd(i) - s.firstGame;
+        out.push_back({s.firstGame, games, s.merged, s.settings, jackpotsKnown_ ? s.jackpots : -1,
+                       static_cast<double>(games) * s.perGame.jackpotProbability});
     }
     return out;
 }

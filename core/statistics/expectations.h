@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "core/settings/machine_settings.h"
@@ -44,17 +45,47 @@ struct ExpectedTotals {
     double jackpotVariance = 0;
 };
 
+// The jackpot probabilities a run was played at, for the laws of its
+// jackpot count and its droughts.
+struct OddsHistory {
+    // Stretches at one probability. The first `unorderedGames` games are
+    // given as their games at each probability, in no particular order (a run
+    // of more stretches than the ledger keeps); the rest in the order played.
+    std::vector<JackpotStretch> played;
+    std::int64_t unorderedGames = 0;
+    // The range of the probabilities among the unordered games.
+    double lowestUnordered = 0;
+    double highestUnordered = 0;
+    // False where the games at each probability are not known at all (a run
+    // file of an earlier version that had merged its stretches): `played`
+    // then gives the merged stretches at their average probability.
+    bool countKnown = true;
+};
+
+// One stretch of settings of a run as a report lists it.
+struct StretchSummary {
+    std::int64_t firstGame = 0; // games before it
+    std::int64_t games = 0;
+    // The settings played; none for stretches merged in a long run.
+    bool merged = false;
+    MachineSettings settings;
+    std::int64_t jackpots = 0; // observed; -1 where a file of an earlier version lacks it
+    double expectedJackpots = 0;
+};
+
 // The expectations of a run, stretch by stretch with the settings in force
 // then. Recording a game is O(1); the sums at any game are read back from
 // the stretch that holds it, so the expected line can be drawn through the
 // whole run. The stretches are bounded: past kMaxStretches (only a script
 // changing settings constantly gets there) neighbouring old stretches are
-// merged, which keeps the sums exact at every kept boundary.
+// merged, which keeps the sums exact at every kept boundary, and the games
+// merged are kept counted by jackpot denominator, so that the law of the
+// jackpot count stays exact from the end of the merged stretches on.
 class ExpectationLedger {
 public:
     static constexpr std::size_t kMaxStretches = 512;
 
-    void add(const MachineSettings& settings);
+    void add(const MachineSettings& settings, bool jackpot);
     void clear();
 
     std::int64_t games() const { return games_; }
@@ -62,10 +93,9 @@ public:
     ExpectedTotals totals() const { return totalsAt(games_); }
     std::size_t stretchCount() const { return used_; }
     std::int64_t stretchStart(std::size_t index) const { return stretches_[index].firstGame; }
-    // The games of each stretch up to `game` with their jackpot probability
-    // (a merged stretch has the average of its games), for the law of the
-    // jackpot count.
-    std::vector<JackpotStretch> jackpotStretches(std::int64_t game) const;
+    // The jackpot probabilities of the games up to `game`.
+    OddsHistory oddsUpTo(std::int64_t game) const;
+    std::vector<StretchSummary> summaries() const;
     // Changes whenever the stretches already recorded change (a merge, a
     // fresh run), so that what was computed from them can be kept until then.
     std::uint64_t revision() const { return revision_; }
@@ -78,17 +108,31 @@ private:
     struct Stretch {
         std::int64_t firstGame = 0; // games before it
         ExpectedTotals atStart;
+        // A merged stretch has the average of its games.
         GameExpectation perGame;
-        // The settings it was recorded with; a merged stretch has none.
+        // The settings it was recorded with; a merged stretch keeps its first
+        // piece's, which say nothing of the games merged into it.
         MachineSettings settings;
         bool merged = false;
+        std::int64_t jackpots = 0; // observed
     };
     void mergeOldest();
+    std::int64_t mergedGames() const;
+    std::int64_t stretchEnd(std::size_t index) const {
+        return index + 1 < used_ ? stretches_[index + 1].firstGame : games_;
+    }
 
     std::array<Stretch, kMaxStretches> stretches_{};
     std::size_t used_ = 0;
     std::int64_t games_ = 0;
     std::uint64_t revision_ = 0;
+    // The merged stretches' games by jackpot denominator: at most one entry
+    // for each the settings allow.
+    std::map<std::int16_t, std::int64_t> mergedByDenominator_;
+    // False once a file of an earlier version gave merged stretches without
+    // their games by denominator, or their jackpots.
+    bool mergedOddsKnown_ = true;
+    bool jackpotsKnown_ = true;
 };
 
 bool sameExpectation(const MachineSettings& a, const MachineSettings& b);

@@ -85,7 +85,8 @@ double width(std::int64_t n, double p) {
 
 } // namespace
 
-JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches) {
+JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown)
+    : oddsKnown_(oddsKnown) {
     // Stretches at one probability are one binomial.
     std::map<double, std::int64_t> byProbability;
     double third = 0; // the third central moment

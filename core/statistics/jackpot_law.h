@@ -28,11 +28,13 @@ class JackpotLaw {
 public:
     static constexpr double kConvolutionBudget = 2e5;
 
-    explicit JackpotLaw(std::span<const JackpotStretch> stretches);
+    // `oddsKnown` false: the stretches' probabilities are averages of games
+    // played at others, and the law is only an approximation.
+    explicit JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown = true);
 
     double mean() const { return mean_; }
     double variance() const { return variance_; }
-    bool isExact() const { return kind_ != Kind::Approximate; }
+    bool isExact() const { return kind_ != Kind::Approximate && oddsKnown_; }
     // The most jackpots the run can have: every game a jackpot.
     std::int64_t most() const { return most_; }
 
@@ -48,6 +50,7 @@ private:
     double approximateCdf(std::int64_t k) const;
 
     Kind kind_ = Kind::Single;
+    bool oddsKnown_ = true;
     double mean_ = 0;
     double variance_ = 0;
     double skewness_ = 0;

@@ -15,7 +15,7 @@ void RunStatistics::record(const PlayedGame& game) {
     }
     reaches_ += game.reach ? 1 : 0;
     slump_.add(balanceOf(game.ballsHeld), game.jackpot);
-    ledger_.add(game.settings);
+    ledger_.add(game.settings, game.jackpot);
 }
 
 std::int64_t RunStatistics::balance() const {

@@ -1,7 +1,10 @@
 // The manual page karamerio(6): text made safe for roff, a page mandoc finds
-// nothing wrong with, and option names that stay whole however narrow the
+// nothing wrong with, every field of a run's report explained, and option names that stay whole however narrow the
 // terminal man formats it for.
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
@@ -20,6 +23,7 @@ private Q_SLOTS:
     void roffText();
     void lintClean();
     void optionNamesNotHyphenated();
+    void everyReportFieldExplained();
 
 private:
     QTemporaryDir folder_;
@@ -98,6 +102,25 @@ void TestManualPage::optionNamesNotHyphenated() {
                      qPrintable(
                          QStringLiteral("at %1 columns: --%2").arg(width).arg(match.captured(1))));
         }
+    }
+}
+
+// Every field of a run's expected block and of its stretches, in the report
+// the program writes (as recorded for the report suite), is named on the
+// page, where its meaning is said.
+void TestManualPage::everyReportFieldExplained() {
+    QFile recorded(QStringLiteral(KARAMERIO_REPORTS_DIR "/one-without-history.json"));
+    QVERIFY(recorded.open(QIODevice::ReadOnly));
+    const QJsonObject run =
+        QJsonDocument::fromJson(recorded.readAll()).object()["runs"][0].toObject();
+    QStringList fields = run.keys();
+    fields += run["expected"].toObject().keys();
+    fields += run["stretches"][0].toObject().keys();
+    QVERIFY(fields.size() > 20);
+    const QString page = QString::fromStdString(manualPage("1.0.0", "2026-12-20"));
+    for (const QString& field : fields) {
+        QVERIFY2(page.contains(QRegularExpression(QStringLiteral("\\b%1\\b").arg(field))),
+                 qPrintable(field));
     }
 }
 

@@ -21,6 +21,7 @@
 #include <unistd.h>
 
 #include "program_run.h"
+#include "tests/support/signal_process.h"
 
 using karamerio::testing::Outcome;
 using karamerio::testing::runProgram;
@@ -184,14 +185,29 @@ ShellOutcome stopInShell(const QString& shellLine, const QStringList& arguments,
     if (!shell.waitForStarted()) {
         return outcome;
     }
-    const qint64 program = childOf(shell.processId());
+    // The group the shell leads, its id the shell's. It is signalled only
+    // while the shell has not been reaped (QProcess reaps it only inside its
+    // waits): a process id of a process that has ended may be 0 here, or
+    // anyone's by now, and kill(0) or kill(-0) would end this test's own
+    // group, the test runner with it.
+    const auto group = static_cast<pid_t>(shell.processId());
+    const auto signalGroup = [&shell, group](int groupSignal) {
+        if (group > 1 && shell.state() == QProcess::Running) {
+            ::kill(-group, groupSignal);
+        }
+    };
+    const qint64 program = childOf(group);
     if (program > 0 && catches(program, SIGINT) &&
         worksFor(program, std::max<qint64>(1, ::sysconf(_SC_CLK_TCK) / 10))) {
-        ::kill(static_cast<pid_t>(wholeGroup ? -shell.processId() : program), signal);
+        if (wholeGroup) {
+            signalGroup(signal);
+        } else {
+            ::kill(static_cast<pid_t>(program), signal);
+        }
     }
     outcome.finished = shell.waitForFinished(20000);
     if (!outcome.finished) {
-        ::kill(static_cast<pid_t>(-shell.processId()), SIGKILL);
+        signalGroup(SIGKILL);
         shell.waitForFinished();
     }
     outcome.killedBySignal = shell.exitStatus() == QProcess::CrashExit;
@@ -688,7 +704,7 @@ void TestProgramHeadless::hangUpEndsTheWindow() {
                   {QStringLiteral("--speed"), QStringLiteral("5")});
     QVERIFY(program.waitForStarted());
     QVERIFY(catches(program.processId(), SIGHUP));
-    ::kill(static_cast<pid_t>(program.processId()), SIGHUP);
+    QVERIFY(karamerio_test::signalProcess(program, SIGHUP));
     QVERIFY(program.waitForFinished(30000));
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(program.exitCode(), 0);

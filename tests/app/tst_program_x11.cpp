@@ -15,6 +15,7 @@
 #include <QTemporaryDir>
 
 #include <csignal>
+#include "tests/support/signal_process.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ public:
 
     bool started() { return process_.waitForStarted(5000); }
     qint64 pid() const { return process_.processId(); }
+    bool signal(int number) const { return karamerio_test::signalProcess(process_, number); }
 
     // The id of the process's visible window with this title.
     QString window(const QString& title) {
@@ -160,7 +162,7 @@ void TestProgram::terminationSignals() {
     QVERIFY(program.started());
     QVERIFY(!program.window(QStringLiteral("カラメリオ")).isEmpty());
     QTest::qWait(300); // mid-game
-    ::kill(static_cast<pid_t>(program.pid()), signal);
+    QVERIFY(program.signal(signal));
     QVERIFY(program.endsCleanly(3000));
     QCOMPARE(program.filesWritten(), QStringList{});
 }

@@ -8,10 +8,16 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QJsonArray>
 #include <QtTest>
 
 #include <csignal>
 
+#include <cmath>
+#include <map>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,10 +25,13 @@
 #include "core/saving/run_file.h"
 #include "core/simulation/simulation.h"
 #include "program_run.h"
+#include "tests/support/exact_laws.h"
+#include "tests/support/signal_process.h"
 
 using namespace karamerio;
 using karamerio::testing::Outcome;
 using karamerio::testing::runProgram;
+using namespace karamerio::testing;
 
 namespace {
 
@@ -69,6 +78,10 @@ class TestRunFiles : public QObject {
 private Q_SLOTS:
     void resumedSimulationReportsTheWholeRun_data();
     void resumedSimulationReportsTheWholeRun();
+    void resumedWithOtherOddsHasTheirLaw_data();
+    void resumedWithOtherOddsHasTheirLaw();
+    void versionOneFileGoesOn_data();
+    void versionOneFileGoesOn();
     void badFileIsRefused_data();
     void badFileIsRefused();
     void whatIsNotAFileIsRefusedUnread_data();
@@ -137,6 +150,158 @@ void TestRunFiles::resumedSimulationReportsTheWholeRun() {
     QCOMPARE(resumed.status, 0);
     QCOMPARE(resumed.err, QByteArray());
     QCOMPARE(resumed.out, whole.out);
+}
+
+void TestRunFiles::resumedWithOtherOddsHasTheirLaw_data() {
+    QTest::addColumn<QList<int>>("games");
+    QTest::addColumn<QList<int>>("odds");
+    QTest::newRow("1/20, 1/240, 1/500") << QList<int>{10000, 10000, 10000} << QList<int>{20, 240, 500};
+    QTest::newRow("back to the first odds")
+        << QList<int>{4000, 3000, 2500} << QList<int>{240, 100, 240};
+    QTest::newRow("one game at the end") << QList<int>{6000, 1} << QList<int>{60, 20};
+}
+
+// Runs kept with --save and gone on with --resume at other odds: the json
+// report's expected block against the convolution of the binomials of the
+// games at each odds and a chain over the droughts, done here. The default
+// efficiency of 18.5 books 18 balls a game from the even count a run keeps.
+void TestRunFiles::resumedWithOtherOddsHasTheirLaw() {
+    QFETCH(QList<int>, games);
+    QFETCH(QList<int>, odds);
+    const QString file = dir_.filePath(QStringLiteral("odds.run"));
+    QFile::remove(file);
+    Outcome last;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        QStringList arguments{"--simulate", QString::number(games[i]), "--jackpot",
+                              QString::number(odds[i]), "--save", file, "--format", "json"};
+        arguments << (i == 0 ? QStringList{"--seed", "7"} : QStringList{"--resume", file});
+        last = run(arguments);
+        QVERIFY2(last.finished && last.status == 0, last.err.constData());
+    }
+    const QJsonObject report = QJsonDocument::fromJson(last.out).object()["runs"][0].toObject();
+    const QJsonObject expected = report["expected"].toObject();
+
+    std::map<int, qint64> byOdds;
+    std::vector<std::pair<std::int64_t, int>> stretches;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        byOdds[odds[i]] += games[i];
+        stretches.push_back({games[i], odds[i]});
+        total += games[i];
+    }
+    std::vector<double> terms{1.0};
+    double mean = 0;
+    for (const auto& [d, n] : byOdds) {
+        terms = convolved(terms, binomialTerms(n, 1.0 / d));
+        mean += static_cast<double>(n) / d;
+    }
+    const qint64 booked = 18 * total;
+    const auto balance = [&](qint64 k) { return (4000 * k - booked) * 5 / 2; };
+    QCOMPARE(report["games"].toInteger(), total);
+    QVERIFY(expected["exact"].toBool());
+    QVERIFY(std::abs(expected["balance_mean"].toDouble() - 2.5 * (4000 * mean - booked)) < 1e-3);
+    QCOMPARE(expected["balance_low"].toInteger(), balance(countAt(terms, 0.025)));
+    QCOMPARE(expected["balance_high"].toInteger(), balance(countAt(terms, 0.975)));
+    QCOMPARE(expected["balance_p05"].toInteger(), balance(countAt(terms, 0.05)));
+    QCOMPARE(expected["balance_p50"].toInteger(), balance(countAt(terms, 0.5)));
+    QCOMPARE(expected["balance_p95"].toInteger(), balance(countAt(terms, 0.95)));
+    double behind = 0;
+    for (std::size_t k = 0; k < terms.size() && balance(static_cast<qint64>(k)) <= 0; ++k) {
+        behind += terms[k];
+    }
+    QVERIFY(std::abs(expected["chance_ahead"].toDouble() - (1 - behind)) < 1e-6);
+    const qint64 longest = report["longest_drought"].toInteger();
+    QVERIFY2(std::abs(expected["longest_drought_chance"].toDouble() -
+                      droughtChanceOf(stretches, longest)) < 2e-9,
+             qPrintable(QString::number(droughtChanceOf(stretches, longest), 'g', 12)));
+    const QJsonArray listed = report["stretches"].toArray();
+    QCOMPARE(listed.size(), games.size());
+    qint64 jackpots = 0;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        QCOMPARE(listed[i]["games"].toInteger(), qint64{games[i]});
+        QCOMPARE(listed[i]["jackpot"].toInt(), odds[i]);
+        QVERIFY(std::abs(listed[i]["expected_jackpots"].toDouble() -
+                         static_cast<double>(games[i]) / odds[i]) < 1e-6);
+        jackpots += listed[i]["jackpots"].toInteger();
+    }
+    QCOMPARE(jackpots, report["jackpots"].toInteger());
+}
+
+// Files the program wrote before its run files kept each stretch's jackpots
+// (version 1), in tests/app/runs: one run of three stretches (600 games at
+// 1/20, 400 at 1/240 with reach 1/2, 300 at 1/50 with efficiency 30, seed 7)
+// and one of 600 stretches of 10 games alternating 1/20 and 1/500 (seed 5),
+// more than the record keeps apart (its 256 oldest were merged in pairs at
+// the 513th, leaving 472). Both go on; the first's law is exact
+// still, the second's is not and says so, its mean exact all the same. The
+// jackpots of a stretch, never written, stay unknown, in the file saved
+// again too (version 2).
+void TestRunFiles::versionOneFileGoesOn_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<int>>("games"); // at each odds, the last game played here
+    QTest::addColumn<QList<int>>("odds");
+    QTest::addColumn<int>("stretches");
+    QTest::addColumn<bool>("exact");
+    QTest::newRow("three stretches")
+        << "version-1-three-stretches.run" << QList<int>{600, 400, 301} << QList<int>{20, 240, 50}
+        << 3 << true;
+    QTest::newRow("600 stretches, the oldest merged")
+        << "version-1-600-stretches.run" << QList<int>{3000, 3001} << QList<int>{20, 500} << 472
+        << false;
+}
+
+void TestRunFiles::versionOneFileGoesOn() {
+    QFETCH(QString, name);
+    QFETCH(QList<int>, games);
+    QFETCH(QList<int>, odds);
+    QFETCH(int, stretches);
+    QFETCH(bool, exact);
+    const QByteArray original = contentsOf(QStringLiteral(KARAMERIO_RUNS_DIR "/") + name);
+    QCOMPARE(original.mid(8, 4), QByteArray("\x01\0\0\0", 4)); // version 1 indeed
+    const QString file = dir_.filePath(name);
+    QFile::remove(file);
+    writeFile(file, original);
+
+    const Outcome resumed =
+        run({"--resume", file, "--simulate", "1", "--save", file, "--format", "json"});
+    QVERIFY2(resumed.finished && resumed.status == 0, resumed.err.constData());
+    const QJsonObject report = QJsonDocument::fromJson(resumed.out).object()["runs"][0].toObject();
+    const QJsonObject expected = report["expected"].toObject();
+    QCOMPARE(expected["exact"].toBool(), exact);
+
+    std::vector<double> terms{1.0};
+    double mean = 0;
+    qint64 total = 0;
+    for (qsizetype i = 0; i < games.size(); ++i) {
+        terms = convolved(terms, binomialTerms(games[i], 1.0 / odds[i]));
+        mean += static_cast<double>(games[i]) / odds[i];
+        total += games[i];
+    }
+    QCOMPARE(report["games"].toInteger(), total);
+    // The balls a run booked: its jackpots' balls less the balls it holds.
+    const qint64 booked = 4000 * report["jackpots"].toInteger() - report["balls"].toInteger();
+    const auto balance = [&](qint64 k) { return (4000 * k - booked) * 5 / 2; };
+    QVERIFY(std::abs(expected["balance_mean"].toDouble() - 2.5 * (4000 * mean - booked)) < 1e-3);
+    if (exact) {
+        QCOMPARE(expected["balance_low"].toInteger(), balance(countAt(terms, 0.025)));
+        QCOMPARE(expected["balance_p50"].toInteger(), balance(countAt(terms, 0.5)));
+        QCOMPARE(expected["balance_high"].toInteger(), balance(countAt(terms, 0.975)));
+    }
+    const QJsonArray listed = report["stretches"].toArray();
+    QCOMPARE(listed.size(), stretches);
+    for (const QJsonValue& stretch : listed) {
+        QVERIFY(stretch["jackpots"].isNull());
+    }
+    QCOMPARE(listed.last()["jackpot"].toInt(), odds.last());
+
+    // Saved again as version 2, it goes on as it was.
+    const QByteArray saved = contentsOf(file);
+    QCOMPARE(saved.mid(8, 4), QByteArray("\x02\0\0\0", 4));
+    const Outcome again = run({"--resume", file, "--simulate", "1"});
+    QVERIFY2(again.finished && again.status == 0, again.err.constData());
+    QCOMPARE(again.out.contains("（近似）"), !exact);
+    QVERIFY(again.out.contains(QByteArray("設定の区間（") + QByteArray::number(stretches) + "）"));
+    QVERIFY(again.out.contains("   -  ")); // the jackpots of no stretch are known
 }
 
 // Nothing but a regular file is read, and a file's header is checked
@@ -431,7 +596,7 @@ void TestRunFiles::recordIsWrittenAgainAtTheEnd() {
     QCOMPARE(atStart, 0);
     // A few games in, then the end.
     QTest::qWait(1500);
-    ::kill(static_cast<pid_t>(program.processId()), SIGTERM);
+    QVERIFY(karamerio_test::signalProcess(program, SIGTERM));
     QVERIFY(program.waitForFinished(20000));
     QCOMPARE(program.exitCode(), 0);
     QVERIFY(gamesIn(file) > atStart);
@@ -451,7 +616,8 @@ void TestRunFiles::killedWhileRecordingTheFileResumes() {
         program.start(QStringLiteral(KARAMERIO_PROGRAM), {"--resume", file, "--record", file});
         QVERIFY(program.waitForStarted());
         QTest::qWait(delay);
-        ::kill(static_cast<pid_t>(program.processId()), SIGKILL);
+        QVERIFY2(karamerio_test::signalProcess(program, SIGKILL),
+                 qPrintable(QStringLiteral("ended by itself after %1 ms").arg(delay)));
         QVERIFY(program.waitForFinished(20000));
         const qint64 now = gamesIn(file);
         QVERIFY2(now >= games, qPrintable(QStringLiteral("killed after %1 ms").arg(delay)));

@@ -7,6 +7,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include <cmath>
 #include <sstream>
 
 #include "app/simulation_report.h"
@@ -39,7 +40,11 @@ void TestSimulationReport::threeFormats() {
     QCOMPARE(lines[0], QStringLiteral("seed,games,frames,jackpots,reaches,balls,balance,"
                                       "games_since_jackpot,longest_drought,expected_balance_mean,"
                                       "expected_balance_low,expected_balance_high,"
-                                      "expected_chance_ahead,partial,history"));
+                                      "expected_chance_ahead,expected_exact,expected_balance_p05,"
+                                      "expected_balance_p50,expected_balance_p95,"
+                                      "expected_longest_drought_chance,"
+                                      "expected_longest_drought_p05,expected_longest_drought_p50,"
+                                      "expected_longest_drought_p95,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
@@ -170,10 +175,44 @@ void TestSimulationReport::expectedBlockInEveryFormat() {
         QCOMPARE(expected["chance_ahead"].toDouble(), 0.256548);
     }
 
+    // The balance's points: the smallest K whose binomial sum reaches the
+    // level, 10,000 yen a jackpot above the range's low end at K = 0.
+    const auto point = [](double level) {
+        const long double p = 1.0L / 240;
+        long double term = std::pow(1 - p, 71.0L);
+        long double sum = term;
+        qint64 k = 0;
+        while (sum < level) {
+            term *= (71 - k) * p / ((k + 1) * (1 - p));
+            sum += term;
+            ++k;
+        }
+        return -3195 + 10000 * k;
+    };
+    const QJsonObject expected = object["runs"][0]["expected"].toObject();
+    QCOMPARE(expected["exact"].toBool(), true);
+    QCOMPARE(expected["balance_p05"].toInteger(), point(0.05));
+    QCOMPARE(expected["balance_p50"].toInteger(), point(0.50));
+    QCOMPARE(expected["balance_p95"].toInteger(), point(0.95));
+
+    // Each csv column holds what json's expected block holds under its name.
     std::ostringstream csv;
     writeReport(csv, ReportFormat::Csv, request, results);
     const QStringList lines = QString::fromStdString(csv.str()).split('\n', Qt::SkipEmptyParts);
-    QVERIFY(lines[1].endsWith(QStringLiteral(",-236.667,-3195,16805,0.256548,0")));
+    const QStringList names = lines[0].split(',');
+    const QStringList cells = lines[1].split(',');
+    QCOMPARE(cells.size(), names.size());
+    int checked = 0;
+    for (const QString& key : expected.keys()) {
+        const qsizetype column = names.indexOf(QStringLiteral("expected_") + key);
+        QVERIFY2(column >= 0, qPrintable(key));
+        const QJsonValue value = expected[key];
+        const double shown = value.isBool() ? (value.toBool() ? 1 : 0) : value.toDouble();
+        QCOMPARE(cells[column].toDouble(), shown);
+        ++checked;
+    }
+    QCOMPARE(checked, 12);
+    QVERIFY(lines[1].endsWith(QStringLiteral(",0")));
 
     const QString block = QStringLiteral("期待値（71 ゲーム）\n収支の期待値      -236.7\n"
                                          "収支の95%範囲     -3195 .. 16805\n"

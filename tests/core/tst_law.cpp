@@ -10,7 +10,10 @@
 
 #include "core/simulation/simulation.h"
 #include "core/statistics/balance_outlook.h"
+#include "core/statistics/drought_histogram.h"
+#include "core/statistics/drought_law.h"
 #include "core/statistics/expectations.h"
+#include "core/statistics/run_outlook.h"
 
 using namespace karamerio;
 
@@ -58,7 +61,62 @@ std::int64_t bruteQuantile(const std::vector<double>& terms, double level) {
     return static_cast<std::int64_t>(terms.size()) - 1;
 }
 
+
+// A run's odds as stretches of (games, denominator).
+using Stretches = std::vector<std::pair<qint64, int>>;
+
+OddsHistory historyOf(const Stretches& stretches) {
+    OddsHistory odds;
+    for (const auto& [games, d] : stretches) {
+        odds.played.push_back({games, 1.0 / d});
+    }
+    return odds;
+}
+
+// P(longest drought >= length) from the whole distribution of the current
+// run of misses, every entry moved every game (no ring, no shortcut).
+double naiveDroughtChance(const Stretches& stretches, qint64 length) {
+    qint64 games = 0;
+    for (const auto& s : stretches) {
+        games += s.first;
+    }
+    if (length <= 1) {
+        return games > 0 ? 1.0 : 0.0;
+    }
+    const auto r = static_cast<std::size_t>(length - 1);
+    std::vector<double> state(r, 0.0);
+    state[0] = 1;
+    double absorbed = 0;
+    qint64 played = 0;
+    for (const auto& [count, d] : stretches) {
+        const double p = 1.0 / d;
+        for (qint64 g = 0; g < count && played < games - 1; ++g, ++played) {
+            double alive = 0;
+            for (const double v : state) {
+                alive += v;
+            }
+            absorbed += (1 - p) * state[r - 1];
+            for (std::size_t j = r - 1; j > 0; --j) {
+                state[j] = (1 - p) * state[j - 1];
+            }
+            state[0] = p * alive;
+        }
+    }
+    return absorbed;
+}
+
+// The smallest K whose P(longest <= K) reaches the level, K from 1 up.
+qint64 naiveDroughtPoint(const Stretches& stretches, double level) {
+    for (qint64 k = 1;; ++k) {
+        if (1 - naiveDroughtChance(stretches, k + 1) >= level) {
+            return k;
+        }
+    }
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Stretches)
 
 class TestLaw : public QObject {
     Q_OBJECT
@@ -73,6 +131,13 @@ private Q_SLOTS:
     void ledgerGivesTheLawOfItsStretches();
     void droughtChance_data();
     void droughtChance();
+    void droughtAcrossSettings_data();
+    void droughtAcrossSettings();
+    void longestDroughtPoints_data();
+    void longestDroughtPoints();
+    void jackpotCountAfterMergedStretches();
+    void keptChainChangesNoChance();
+    void mixedShareWeighsTheStretches();
     void bandFollowsTheRun();
     void meanFramesOfAGame_data();
     void meanFramesOfAGame();
@@ -204,12 +269,12 @@ void TestLaw::approximationIsWithinOneJackpot() {
 void TestLaw::ledgerGivesTheLawOfItsStretches() {
     ExpectationLedger ledger;
     for (int g = 0; g < 30; ++g) {
-        ledger.add(settingsOf(20, 10));
+        ledger.add(settingsOf(20, 10), false);
     }
     for (int g = 0; g < 41; ++g) {
-        ledger.add(settingsOf(240, 18.5f));
+        ledger.add(settingsOf(240, 18.5f), false);
     }
-    const std::vector<JackpotStretch> at50 = ledger.jackpotStretches(50);
+    const std::vector<JackpotStretch> at50 = ledger.oddsUpTo(50).played;
     QCOMPARE(at50.size(), std::size_t{2});
     QCOMPARE(at50[0].games, std::int64_t{30});
     QCOMPARE(at50[1].games, std::int64_t{20});
@@ -248,18 +313,165 @@ void TestLaw::droughtChance() {
     QFETCH(qint64, length);
     QFETCH(double, chance);
     // One stretch, and the same games split in two at one setting.
-    const JackpotStretch whole{games, 1.0 / denominator};
-    QVERIFY2(std::abs(karamerio::droughtChance(std::span(&whole, 1), length) - chance) <=
-                 1e-9 + 1e-6 * chance,
-             qPrintable(
-                 QString::number(karamerio::droughtChance(std::span(&whole, 1), length), 'g', 17)));
+    OddsHistory whole;
+    whole.played = {{games, 1.0 / denominator}};
+    OddsHistory split;
+    split.played = {{games / 3, 1.0 / denominator}, {games - games / 3, 1.0 / denominator}};
+    for (const OddsHistory& odds : {whole, split}) {
+        const DroughtLaw::Chance c = DroughtLaw(odds).atLeast(length);
+        QVERIFY(c.exact);
+        QVERIFY2(std::abs(c.chance - chance) <= 1e-9,
+                 qPrintable(QString::number(c.chance, 'g', 17)));
+    }
+}
+
+void TestLaw::droughtAcrossSettings_data() {
+    QTest::addColumn<Stretches>("stretches");
+    QTest::addColumn<qint64>("length");
+    Stretches alternating;
+    for (int i = 0; i < 20; ++i) {
+        alternating.push_back({1000, i % 2 == 0 ? 499 : 500});
+    }
+    QTest::newRow("20 x 1000 at 1/499 and 1/500") << alternating << qint64{2704};
+    QTest::newRow("longer than any stretch")
+        << Stretches{{300, 20}, {300, 240}, {300, 20}} << qint64{400};
+    QTest::newRow("a short rare stretch in between")
+        << Stretches{{2000, 20}, {50, 500}, {2000, 20}} << qint64{90};
+    QTest::newRow("one game after a change") << Stretches{{100, 240}, {1, 20}} << qint64{60};
+    // Long enough at 1/20 for the chain to settle, then a change.
+    QTest::newRow("settled, then rare")
+        << Stretches{{200000, 20}, {3000, 500}, {100000, 20}} << qint64{1500};
+    QTest::newRow("settled at a long run") << Stretches{{150000, 20}, {20000, 240}} << qint64{190};
+}
+
+// The chain through the stretches against every entry moved game by game.
+void TestLaw::droughtAcrossSettings() {
+    QFETCH(Stretches, stretches);
+    QFETCH(qint64, length);
+    const DroughtLaw::Chance c = DroughtLaw(historyOf(stretches)).atLeast(length);
+    const double truth = naiveDroughtChance(stretches, length);
+    QVERIFY(c.exact);
+    QVERIFY2(std::abs(c.chance - truth) <= 1e-9,
+             qPrintable(QStringLiteral("%1 against %2").arg(c.chance, 0, 'g', 15).arg(truth, 0, 'g', 15)));
+}
+
+void TestLaw::longestDroughtPoints_data() {
+    QTest::addColumn<Stretches>("stretches");
+    QTest::addColumn<double>("level");
+    const Stretches mixed{{300, 20}, {400, 240}, {300, 60}};
+    for (const double level : {0.05, 0.5, 0.95}) {
+        QTest::addRow("three stretches, %g", level) << mixed << level;
+        QTest::addRow("one stretch, %g", level) << Stretches{{1200, 100}} << level;
+    }
+    QTest::newRow("a single game") << Stretches{{1, 20}} << 0.5;
+}
+
+void TestLaw::longestDroughtPoints() {
+    QFETCH(Stretches, stretches);
+    QFETCH(double, level);
+    QCOMPARE(DroughtLaw(historyOf(stretches)).quantile(level),
+             naiveDroughtPoint(stretches, level));
+}
+
+// 600 stretches alternating 1/20 and 1/500: more than the ledger keeps, yet
+// the count's law at the end is the convolution of two binomials.
+void TestLaw::jackpotCountAfterMergedStretches() {
+    ExpectationLedger ledger;
+    for (int i = 0; i < 600; ++i) {
+        for (int g = 0; g < 10; ++g) {
+            ledger.add(settingsOf(i % 2 == 0 ? 20 : 500, 18), false);
+        }
+    }
+    QVERIFY(ledger.stretchCount() < 600);
+    const std::vector<double> terms =
+        convolved(binomialTerms(3000, 1.0 / 20), binomialTerms(3000, 1.0 / 500));
+    const BalanceOutlook o = outlookAt(ledger, 6000);
+    QVERIFY(o.exact);
+    const std::int64_t booked = 6000 * 18;
+    QCOMPARE(o.low, balanceWith(bruteQuantile(terms, 0.025), booked));
+    QCOMPARE(o.high, balanceWith(bruteQuantile(terms, 0.975), booked));
+    QVERIFY(std::abs(o.mean - 2.5 * (4000 * (150 + 6.0) - booked)) < 1e-6);
+    // Inside the merged stretches the order is gone: nothing exact there,
+    // but the mean is: 50 stretches at each odds, 25 + 1 jackpots expected.
+    const BalanceOutlook early = outlookAt(ledger, 1000);
+    QVERIFY(!early.exact);
+    QVERIFY(std::abs(early.mean - 2.5 * (4000 * (25 + 1.0) - 1000 * 18)) < 1e-6);
+    // Each stretch listed expects its games at its odds (a merged one at
+    // theirs together): 156 jackpots in all.
+    double listed = 0;
+    for (const StretchSummary& s : ledger.summaries()) {
+        listed += s.expectedJackpots;
+    }
+    QVERIFY(std::abs(listed - 156) < 1e-9);
+    const DroughtLaw droughts(ledger.oddsUpTo(6000));
+    QVERIFY(!droughts.isExact());
+    // So the run's figures together are not exact, though the balance's are.
+    const RunOutlook whole = runOutlook(ledger, {150, 100, booked}, false);
+    QVERIFY(whole.balance.exact);
+    QVERIFY(!whole.exact);
+    // The bound holds the chance in the order the games were played.
+    Stretches played;
+    for (int i = 0; i < 600; ++i) {
+        played.push_back({10, i % 2 == 0 ? 20 : 500});
+    }
+    for (const qint64 length : {100, 400, 900}) {
+        const DroughtLaw::Chance c = droughts.atLeast(length);
+        QVERIFY(!c.exact);
+        QVERIFY2(std::abs(c.chance - naiveDroughtChance(played, length)) <= c.error + 1e-12,
+                 qPrintable(QString::number(length)));
+    }
+}
+
+// A window's refreshes keep the drought chance's chain through the finished
+// stretches: after more games of the last stretch, a new stretch, a merge or
+// a new length, the chance is the one a fresh law gives.
+void TestLaw::keptChainChangesNoChance() {
+    ExpectationLedger ledger;
+    DroughtChainCache cache;
+    const auto same = [&](std::int64_t length) {
+        const OddsHistory odds = ledger.oddsUpTo(ledger.games());
+        const DroughtLaw::Chance kept = DroughtLaw(odds, &cache).atLeast(length);
+        const DroughtLaw::Chance fresh = DroughtLaw(odds).atLeast(length);
+        QCOMPARE(kept.chance, fresh.chance);
+        QCOMPARE(kept.error, fresh.error);
+    };
+    int stretch = 0;
+    const auto play = [&](int games) {
+        for (int g = 0; g < games; ++g) {
+            ledger.add(settingsOf(stretch % 3 == 0 ? 20 : stretch % 3 == 1 ? 240 : 500, 18), false);
+        }
+    };
+    for (; stretch < 700 && !QTest::currentTestFailed(); ++stretch) {
+        play(37);
+        same(90);  // the first time for this stretch: a new walk
+        play(5);
+        same(90);  // the kept walk, the last stretch longer
+        if (stretch % 97 == 0) {
+            same(400); // another length beside it
+            same(90);
+        }
+    }
+    QVERIFY(ledger.stretchCount() < 700); // merges came and went
+}
+
+void TestLaw::mixedShareWeighsTheStretches() {
+    const std::vector<JackpotStretch> played{{300, 1.0 / 20}, {600, 1.0 / 240}};
+    // 15 and 2.5 jackpots expected: the shares weighted 15 : 2.5.
+    for (const auto& [first, end] : {std::pair{1, 2}, {6, 7}, {24, 28}, {200, 240}}) {
+        double direct = 0;
+        for (qint64 len = first; len < end; ++len) {
+            direct += 15.0 / 17.5 * std::pow(19.0 / 20, len - 1) / 20 +
+                      2.5 / 17.5 * std::pow(239.0 / 240, len - 1) / 240;
+        }
+        QVERIFY(std::abs(mixedShare(played, first, end) - direct) <= 1e-12);
+    }
 }
 
 void TestLaw::bandFollowsTheRun() {
     ExpectationLedger ledger;
     BalanceBand band;
     for (int g = 0; g < 71; ++g) {
-        ledger.add(settingsOf(240, 18.5f));
+        ledger.add(settingsOf(240, 18.5f), false);
     }
     std::vector<BandPoint> points = band.points(ledger);
     // Every game of a short run is a point.
@@ -269,14 +481,14 @@ void TestLaw::bandFollowsTheRun() {
     QCOMPARE(points.front().high, std::int64_t{0});
     // Long runs keep a bounded number of points, and a fresh run forgets.
     for (int g = 0; g < 100000; ++g) {
-        ledger.add(settingsOf(20, 10));
+        ledger.add(settingsOf(20, 10), false);
     }
     points = band.points(ledger);
     QVERIFY(points.size() <= static_cast<std::size_t>(BalanceBand::kSamples) + 3);
     QCOMPARE(points.back().game, std::int64_t{100071});
     QCOMPARE(points.back().low, outlookAt(ledger, 100071).low);
     ledger.clear();
-    ledger.add(settingsOf(20, 10));
+    ledger.add(settingsOf(20, 10), false);
     QCOMPARE(band.points(ledger).size(), std::size_t{2});
     QCOMPARE(band.points(ledger).back().high, std::int64_t{9975});
 }

@@ -117,6 +117,7 @@ struct RecordLayout {
     std::size_t stretchCount = 0;
     std::size_t ballsHeld = 0;
     std::size_t openDrought = 0;
+    std::size_t known = 0; // whether the stretches' jackpots are known, a byte
     static constexpr std::size_t kBucketSize = 32;
     static constexpr std::size_t kStretchSize = 8 + 32 + 32 + 12 + 1;
     static constexpr std::size_t kBooked = 8 + 32 + 24; // in a stretch
@@ -131,8 +132,11 @@ struct RecordLayout {
         droughts = buckets + bucketCount * kBucketSize;
         stretchCount = static_cast<std::size_t>(littleAt(bytes, droughts + 100 * 8 + 16, 8));
         stretches = droughts + 100 * 8 + 16 + 16;
-        ballsHeld = bytes.size() - 4 - 16;
-        openDrought = bytes.size() - 4 - 8;
+        // After the stretches: the jackpots, the reaches, the balls held and
+        // the open drought, then what the stretches' jackpots and odds are.
+        ballsHeld = stretches + stretchCount * kStretchSize + 16;
+        openDrought = ballsHeld + 8;
+        known = openDrought + 8;
     }
 };
 
@@ -163,9 +167,10 @@ private Q_SLOTS:
     void resumedRunGoesOnAsTheUninterruptedOne();
     void badFilesAreRefused_data();
     void badFilesAreRefused();
+    void stretchEndingOnAJackpotReadsBack();
     void everyPrefixIsRefused();
-    void planIsKeptFromVersion2_data();
-    void planIsKeptFromVersion2();
+    void planIsKeptFromVersion3_data();
+    void planIsKeptFromVersion3();
     void sealedCorruptionIsCheckedOrHarmless();
     void recordCsvHasOneRowABucket();
 };
@@ -339,6 +344,61 @@ void TestSaving::badFilesAreRefused_data() {
         QTest::newRow(c.name) << bytesOf(encodeRun(edited)) << RunFileProblem::Contradiction
                               << QString::fromLatin1(c.detail);
     }
+
+    // The record's end, for a run of one stretch of settings: whether the
+    // stretches' jackpots and the merged stretches' odds are known (a byte
+    // each), the stretch's jackpots (8 bytes) and no merged odds (a count of
+    // 0, 8 bytes), then the checksum (4 bytes).
+    const std::size_t known = RecordLayout(good).known;
+    QCOMPARE(known, good.size() - 4 - 8 - 8 - 2);
+    QCOMPARE(good.substr(known, 2), std::string("\x01\x01", 2));
+    const auto byteEdited = [&](std::size_t at, char value) {
+        std::string bytes = good;
+        bytes[at] = value;
+        resealed(bytes);
+        return bytesOf(bytes);
+    };
+    QTest::newRow("a stretch's jackpots not the history's")
+        << byteEdited(known + 2, static_cast<char>(good[known + 2] + 1))
+        << RunFileProblem::Contradiction << QStringLiteral("a stretch's jackpots contradict the history");
+    QTest::newRow("a stretch's jackpots below none")
+        << byteEdited(known + 2 + 7, '\xFF') << RunFileProblem::Contradiction
+        << QStringLiteral("a stretch's jackpots contradict the history");
+    // Unknown odds leave the count of denominators unread.
+    QTest::newRow("merged odds marked lost, their count left over")
+        << byteEdited(known + 1, '\0') << RunFileProblem::Contradiction
+        << QStringLiteral("longer than its fields");
+    // A run of more stretches of settings than the record keeps apart: its
+    // merged stretches' games by denominator follow its stretches' jackpots.
+    auto many = std::make_unique<SavedRun>();
+    startRun(*many, settingsOf(20, 5, 18), 3);
+    for (int i = 0; i < 520; ++i) {
+        many->settings.jackpotDenominator = static_cast<std::int16_t>(i % 2 == 0 ? 20 : 500);
+        continueRun(*many, 3, false);
+    }
+    const std::string manyBytes = encodeRun(*many);
+    const RecordLayout manyLayout(manyBytes);
+    const std::size_t odds = manyLayout.known + 2 + manyLayout.stretchCount * 8;
+    QCOMPARE(littleAt(manyBytes, odds, 8), std::uint64_t{2}); // 1/20 and 1/500
+    QCOMPARE(odds + 8 + 2 * 10 + 4, manyBytes.size());
+    const auto mergedEdited = [&](std::size_t at, std::uint64_t value, int count) {
+        std::string bytes = manyBytes;
+        putLittle(bytes, at, value, count);
+        resealed(bytes);
+        return bytesOf(bytes);
+    };
+    QTest::newRow("merged odds at a denominator no setting has")
+        << mergedEdited(odds + 8, 10, 2) << RunFileProblem::Contradiction
+        << QStringLiteral("the merged stretches' odds are out of range");
+    QTest::newRow("merged odds one game more than the merged games")
+        << mergedEdited(odds + 10, littleAt(manyBytes, odds + 10, 8) + 1, 8)
+        << RunFileProblem::Contradiction
+        << QStringLiteral("the merged stretches' odds contradict their games");
+    QTest::newRow("merged odds naming a denominator twice")
+        << mergedEdited(odds + 18, 20, 2) << RunFileProblem::Contradiction
+        << QStringLiteral("a denominator twice");
+    QTest::newRow("jackpots known, neither yes nor no")
+        << byteEdited(known, '\x02') << RunFileProblem::Contradiction << QStringLiteral("neither");
 
     // Runs that end in a way the rows need: the latest game the run's
     // first reach, then a miss after reaches.
@@ -522,13 +582,13 @@ void TestSaving::badFilesAreRefused_data() {
     std::string unusedPlan = withPlan;
     unusedPlan[withPlan.size() - 5] = 0; // the stop, the plan's last field
     resealed(unusedPlan);
-    QTest::newRow("version 2 with the plan unused")
+    QTest::newRow("version 3 with the plan unused")
         << bytesOf(unusedPlan) << RunFileProblem::Contradiction
         << QStringLiteral("run without one");
     std::string planless = good;
-    putLittle(planless, 8, 2, 4);
+    putLittle(planless, 8, 3, 4);
     resealed(planless);
-    QTest::newRow("version 2 without its plan")
+    QTest::newRow("version 3 without its plan")
         << bytesOf(planless) << RunFileProblem::Damaged << QStringLiteral("past its end");
     std::string stopFlag = withPlan;
     stopFlag[withPlan.size() - 5] = 2;
@@ -561,6 +621,25 @@ void TestSaving::badFilesAreRefused_data() {
         << bytesOf(longer) << RunFileProblem::Contradiction << QStringLiteral("more bytes");
 }
 
+// A jackpot in the last game of a stretch of settings is that stretch's: the
+// file reads back, each stretch's jackpots those its games had.
+void TestSaving::stretchEndingOnAJackpotReadsBack() {
+    auto run = std::make_unique<SavedRun>();
+    startRun(*run, settingsOf(20, 5, 18), 4);
+    do {
+        continueRun(*run, 1, false);
+    } while (run->state.lastOutcome != LotteryOutcome::Jackpot || run->state.totalGames < 30);
+    const std::int64_t jackpots = run->state.jackpotCount;
+    run->settings = settingsOf(500, 5, 18);
+    continueRun(*run, 300, false);
+    const std::unique_ptr<SavedRun> read = throughFile(*run);
+    QVERIFY(read != nullptr);
+    const std::vector<StretchSummary> stretches = read->record.expectations().summaries();
+    QCOMPARE(stretches.size(), std::size_t{2});
+    QCOMPARE(stretches[0].games, run->state.totalGames - 300);
+    QCOMPARE(stretches[0].jackpots, jackpots);
+}
+
 void TestSaving::badFilesAreRefused() {
     QFETCH(QByteArray, bytes);
     QFETCH(RunFileProblem, problem);
@@ -572,7 +651,7 @@ void TestSaving::badFilesAreRefused() {
     QVERIFY(!line.contains(QLatin1Char('\n')));
 }
 
-void TestSaving::planIsKeptFromVersion2_data() {
+void TestSaving::planIsKeptFromVersion3_data() {
     QTest::addColumn<RunPlan>("plan");
     QTest::addColumn<int>("version");
     const auto plan = [](std::optional<std::int64_t> budget, std::optional<std::int64_t> target,
@@ -585,19 +664,19 @@ void TestSaving::planIsKeptFromVersion2_data() {
         p.stopOnLine = stop;
         return p;
     };
-    // Unused, the run is the version 1 file every earlier reader reads.
-    QTest::newRow("unused") << RunPlan{} << 1;
+    // Unused, the run is the version 2 file the reader before the plan reads.
+    QTest::newRow("unused") << RunPlan{} << 2;
     QTest::newRow("both lines, hours, the stop")
-        << plan(20'000, 30'000, TimeUnit::Hours, 5, true) << 2;
+        << plan(20'000, 30'000, TimeUnit::Hours, 5, true) << 3;
     QTest::newRow("a target of 0 in games")
-        << plan(std::nullopt, 0, TimeUnit::Games, kMostGamesLeft, false) << 2;
+        << plan(std::nullopt, 0, TimeUnit::Games, kMostGamesLeft, false) << 3;
     QTest::newRow("the largest budget, no time")
-        << plan(kMostPlanYen, std::nullopt, TimeUnit::Hours, 0, false) << 2;
+        << plan(kMostPlanYen, std::nullopt, TimeUnit::Hours, 0, false) << 3;
     QTest::newRow("only the stop")
-        << plan(std::nullopt, std::nullopt, TimeUnit::Hours, 3, true) << 2;
+        << plan(std::nullopt, std::nullopt, TimeUnit::Hours, 3, true) << 3;
 }
 
-void TestSaving::planIsKeptFromVersion2() {
+void TestSaving::planIsKeptFromVersion3() {
     QFETCH(RunPlan, plan);
     QFETCH(int, version);
     std::unique_ptr<SavedRun> run = playedRun(settingsOf(0, 0, 0), 4, 500);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -82,8 +83,11 @@ private Q_SLOTS:
     void droughtsFillTheirBins();
     void geometricSharesAddUp();
     void playedGamesFollowTheCounters();
-    void recordIsATallyOneGameBehind_data();
-    void recordIsATallyOneGameBehind();
+    void recordHoldsAllButTheGameInPlay();
+    void resetForgetsTheGameInPlay_data();
+    void resetForgetsTheGameInPlay();
+    void expectationsOfEachGamesSettings_data();
+    void expectationsOfEachGamesSettings();
     void oddsInterval();
     void freshRunKeepsTheSettings();
 };
@@ -171,10 +175,10 @@ void TestStatistics::settingsChangedMidRun() {
     static ExpectationLedger ledger;
     ledger.clear();
     for (int g = 0; g < 1000; ++g) {
-        ledger.add(defaults);
+        ledger.add(defaults, false);
     }
     for (int g = 0; g < 500; ++g) {
-        ledger.add(fast);
+        ledger.add(fast, false);
     }
     QCOMPARE(ledger.stretchCount(), std::size_t{2});
     QCOMPARE(ledger.stretchStart(1), std::int64_t{1000});
@@ -188,7 +192,7 @@ void TestStatistics::settingsChangedMidRun() {
     QCOMPARE(mid.ballsPaid, 1000 * 4000.0 / 240 + 200 * 4000.0 / 20);
     QCOMPARE(ledger.totalsAt(600).ballsBooked, 600 * 18.0);
     // The same settings again continue the last stretch.
-    ledger.add(fast);
+    ledger.add(fast, false);
     QCOMPARE(ledger.stretchCount(), std::size_t{2});
 
     // Constant changes stay bounded, and the sums at the end stay exact.
@@ -196,7 +200,7 @@ void TestStatistics::settingsChangedMidRun() {
     double paid = 0;
     for (int g = 0; g < 5000; ++g) {
         const MachineSettings& s = g % 2 == 0 ? defaults : fast;
-        ledger.add(s);
+        ledger.add(s, false);
         paid += expectationOf(s).ballsPaid;
         QVERIFY(ledger.stretchCount() <= ExpectationLedger::kMaxStretches);
     }
@@ -317,56 +321,70 @@ void TestStatistics::playedGamesFollowTheCounters() {
 // of a game, while a jackpot's face is lit, and once a game has been played
 // out but not yet published (the next tick would publish it).
 enum class Moment { MidGame, JackpotLit, PlayedOut };
-enum class Event { None, Reset, SettingsChange };
 
-void TestStatistics::recordIsATallyOneGameBehind_data() {
-    QTest::addColumn<quint64>("seed");
-    QTest::addColumn<Event>("event");
-    QTest::addColumn<Moment>("moment");
-    QTest::newRow("a run at frequent jackpots") << quint64(1) << Event::None << Moment::MidGame;
-    QTest::newRow("reset mid-game") << quint64(2) << Event::Reset << Moment::MidGame;
-    QTest::newRow("reset while a jackpot plays")
-        << quint64(3) << Event::Reset << Moment::JackpotLit;
-    QTest::newRow("reset once a game is played out")
-        << quint64(4) << Event::Reset << Moment::PlayedOut;
-    QTest::newRow("settings changed mid-game")
-        << quint64(5) << Event::SettingsChange << Moment::MidGame;
-    QTest::newRow("settings changed while a jackpot plays")
-        << quint64(6) << Event::SettingsChange << Moment::JackpotLit;
-    QTest::newRow("settings changed once a game is played out")
-        << quint64(7) << Event::SettingsChange << Moment::PlayedOut;
-}
+namespace {
 
-// The machine's own ticks feed the record through the published games; an
-// independent tally of the composed games' draws says what it must hold: at
-// every tick, everything but the game being played, as the counters show.
-void TestStatistics::recordIsATallyOneGameBehind() {
-    QFETCH(quint64, seed);
-    QFETCH(Event, event);
-    QFETCH(Moment, moment);
-    constexpr std::int64_t kGamesBefore = 40;
-    constexpr std::int64_t kGamesAfter = 60;
+struct Counts {
+    std::int64_t games = 0, jackpots = 0, reaches = 0, balls = 0, drought = 0;
+};
 
-    static Machine machine; // the frame script: not on the stack
-    machine = Machine{};
-    loadMachine(machine);
-    machine.settings.jackpotDenominator = 20;
-    RecordingWindow window;
-    window.recordCalls = false;
-    RunStatistics statistics;
-    window.statistics = &statistics;
-    MersenneUniform mersenne;
-    mersenne.seed(seed);
-    RecordingUniform random(mersenne);
+// A machine at 1/20 whose own ticks feed a record through the published
+// games, beside an independent tally of the composed games' draws and the
+// settings each was composed with: the record must hold all but the last.
+struct TalliedRun {
+    explicit TalliedRun(quint64 seed) : random(mersenne) {
+        loadMachine(*machine);
+        machine->settings.jackpotDenominator = 20;
+        window.recordCalls = false;
+        window.statistics = &statistics;
+        mersenne.seed(seed);
+        tally.emplace(machine->settings);
+    }
 
-    // The tally of the composed games and the settings each was composed
-    // with; the record must hold all but the last of them.
-    std::optional<OutcomeTally> tally(std::in_place, machine.settings);
-    struct Counts {
-        std::int64_t games = 0, jackpots = 0, reaches = 0, balls = 0, drought = 0;
-    } published;
-    std::vector<MachineSettings> composedWith;
-    const auto check = [&] {
+    // One tick; true when it composed a game, after which `published` is
+    // what the record must hold.
+    bool tick() {
+        const bool composing = machine->state.scriptFinished;
+        random.clear();
+        runTick(*machine, random, window);
+        if (composing) {
+            published = {tally->games, tally->jackpots, tally->reaches, tally->balls,
+                         tally->lastWasJackpot ? 0 : tally->gamesSinceJackpot};
+            tally->addGame(random.drawn());
+            composedWith.push_back(machine->settings);
+        }
+        return composing;
+    }
+    // Ticks until `done`, calling `each` after every tick; false when a
+    // check failed or `done` never came.
+    template <typename Done, typename Each> bool playUntil(Done done, Each each) {
+        for (int t = 0; t < 10'000'000 && !QTest::currentTestFailed() && !done(); ++t) {
+            each(tick());
+        }
+        return !QTest::currentTestFailed() && done();
+    }
+    template <typename Done> bool playUntil(Done done) {
+        return playUntil(done, [](bool) {});
+    }
+    bool playGames(std::int64_t games) {
+        const std::int64_t goal = tally->games + games;
+        return playUntil([&] { return tally->games >= goal; });
+    }
+    bool playTo(Moment moment) {
+        return playUntil([&] {
+            switch (moment) {
+            case Moment::MidGame:
+                return machine->state.playIndex == machine->state.frameCount / 2;
+            case Moment::JackpotLit:
+                return machine->drums.face == Face::Jackpot;
+            case Moment::PlayedOut:
+                break;
+            }
+            return machine->state.scriptFinished;
+        });
+    }
+    // Whether the record holds just the published games.
+    void checkRecord() const {
         QCOMPARE(statistics.games(), published.games);
         QCOMPARE(statistics.jackpots(), published.jackpots);
         QCOMPARE(statistics.reaches(), published.reaches);
@@ -374,90 +392,105 @@ void TestStatistics::recordIsATallyOneGameBehind() {
         QCOMPARE(statistics.ballsPaid(), published.jackpots * 4000);
         QCOMPARE(statistics.openDrought(), published.drought);
         QCOMPARE(statistics.droughts().droughts(), published.jackpots);
-    };
-    const auto checkExpectations = [&] {
+    }
+
+    std::unique_ptr<Machine> machine = std::make_unique<Machine>(); // the frame script: not on the stack
+    RecordingWindow window;
+    RunStatistics statistics;
+    MersenneUniform mersenne;
+    RecordingUniform random;
+    std::optional<OutcomeTally> tally;
+    Counts published;
+    std::vector<MachineSettings> composedWith;
+};
+
+} // namespace
+
+// At every tick the record holds every game but the one being played, and
+// the counters show what it holds once a game is composed.
+void TestStatistics::recordHoldsAllButTheGameInPlay() {
+    TalliedRun run(1);
+    QVERIFY(run.playUntil([&] { return run.tally->games >= 100; }, [&](bool composed) {
+        run.checkRecord();
+        if (composed) {
+            QCOMPARE(run.window.counters[TotalGamesCounter], numberText(run.statistics.games()));
+            QCOMPARE(run.window.counters[JackpotCounter], numberText(run.statistics.jackpots()));
+            QCOMPARE(run.window.counters[BalanceCounter], numberText(run.statistics.balance()));
+        }
+    }));
+    QCOMPARE(run.tally->drawMismatches, std::int64_t{0});
+    QVERIFY(run.published.jackpots > 0);
+    QCOMPARE(run.window.gamesPublished, run.tally->games - 1);
+}
+
+void TestStatistics::resetForgetsTheGameInPlay_data() {
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("mid-game") << quint64(2) << Moment::MidGame;
+    QTest::newRow("while a jackpot plays") << quint64(3) << Moment::JackpotLit;
+    QTest::newRow("once a game is played out") << quint64(4) << Moment::PlayedOut;
+}
+
+// A reset at any moment starts the record afresh: the game being played is
+// never published, and the games after it are recorded as a new run's.
+void TestStatistics::resetForgetsTheGameInPlay() {
+    QFETCH(quint64, seed);
+    QFETCH(Moment, moment);
+    TalliedRun run(seed);
+    QVERIFY(run.playGames(40));
+    QVERIFY(run.playTo(moment));
+    QCOMPARE(run.window.gamesPublished, run.tally->games - 1);
+    resetRun(*run.machine, run.window);
+    run.statistics.clear();
+    run.tally.emplace(run.machine->settings);
+    run.published = {};
+    run.window.gamesPublished = 0;
+    run.checkRecord();
+    QVERIFY(run.playUntil([&] { return run.tally->games >= 60; },
+                          [&](bool) { run.checkRecord(); }));
+    QCOMPARE(run.window.gamesPublished, run.tally->games - 1);
+}
+
+void TestStatistics::expectationsOfEachGamesSettings_data() {
+    QTest::addColumn<quint64>("seed");
+    QTest::addColumn<Moment>("moment");
+    QTest::newRow("changed mid-game") << quint64(5) << Moment::MidGame;
+    QTest::newRow("changed while a jackpot plays") << quint64(6) << Moment::JackpotLit;
+    QTest::newRow("changed once a game is played out") << quint64(7) << Moment::PlayedOut;
+}
+
+// Settings changed at any moment: each published game's expectation is that
+// of the settings it was composed with, so the record's sums are those of a
+// ledger fed game by game with them.
+void TestStatistics::expectationsOfEachGamesSettings() {
+    QFETCH(quint64, seed);
+    QFETCH(Moment, moment);
+    TalliedRun run(seed);
+    const auto checkExpectations = [&](bool composed) {
+        run.checkRecord();
+        if (!composed) {
+            return;
+        }
         ExpectationLedger ledger;
-        for (std::int64_t g = 0; g < published.games; ++g) {
-            ledger.add(composedWith[static_cast<std::size_t>(g)]);
+        for (std::int64_t g = 0; g < run.published.games; ++g) {
+            ledger.add(run.composedWith[static_cast<std::size_t>(g)], false);
         }
         const ExpectedTotals expected = ledger.totals();
-        const ExpectedTotals recorded = statistics.expectations().totals();
+        const ExpectedTotals recorded = run.statistics.expectations().totals();
         QCOMPARE(recorded.ballsPaid, expected.ballsPaid);
         QCOMPARE(recorded.ballsBooked, expected.ballsBooked);
         QCOMPARE(recorded.reaches, expected.reaches);
         QCOMPARE(recorded.jackpotVariance, expected.jackpotVariance);
     };
-    // One tick. After a tick that composed, the counters show what the
-    // record holds; during a game the record stands still.
-    const auto tick = [&] {
-        const bool composing = machine.state.scriptFinished;
-        random.clear();
-        runTick(machine, random, window);
-        if (composing) {
-            published = {tally->games, tally->jackpots, tally->reaches, tally->balls,
-                         tally->lastWasJackpot ? 0 : tally->gamesSinceJackpot};
-            tally->addGame(random.drawn());
-            composedWith.push_back(machine.settings);
-            QCOMPARE(window.counters[TotalGamesCounter], numberText(statistics.games()));
-            QCOMPARE(window.counters[JackpotCounter], numberText(statistics.jackpots()));
-            QCOMPARE(window.counters[BalanceCounter], numberText(statistics.balance()));
-            checkExpectations();
-        }
-        check();
-    };
-    const auto playUntil = [&](auto done) {
-        for (int t = 0; t < 10'000'000 && !QTest::currentTestFailed() && !done(); ++t) {
-            tick();
-        }
-        QVERIFY(done());
-    };
-
-    playUntil([&] { return tally->games >= kGamesBefore; });
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    playUntil([&] {
-        switch (moment) {
-        case Moment::MidGame:
-            return machine.state.playIndex == machine.state.frameCount / 2;
-        case Moment::JackpotLit:
-            return machine.drums.face == Face::Jackpot;
-        case Moment::PlayedOut:
-            break;
-        }
-        return machine.state.scriptFinished;
-    });
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    QCOMPARE(window.gamesPublished, tally->games - 1);
-    switch (event) {
-    case Event::None:
-        break;
-    case Event::Reset:
-        // The game being played is never published.
-        resetRun(machine, window);
-        statistics.clear();
-        tally.emplace(machine.settings);
-        published = {};
-        composedWith.clear();
-        window.gamesPublished = 0;
-        break;
-    case Event::SettingsChange:
-        machine.settings.jackpotDenominator = 60;
-        machine.settings.reachProbability = reachProbabilityFromSlider(3);
-        machine.settings.spinEfficiency = 40;
-        break;
-    }
-    check();
-    const std::int64_t gamesSoFar = tally->games;
-    playUntil([&] { return tally->games >= gamesSoFar + kGamesAfter; });
-    if (QTest::currentTestFailed()) {
-        return;
-    }
-    QCOMPARE(tally->drawMismatches, std::int64_t{0});
-    QVERIFY(published.jackpots > 0);
-    QCOMPARE(window.gamesPublished, tally->games - 1);
+    QVERIFY(run.playUntil([&] { return run.tally->games >= 40; }, checkExpectations));
+    QVERIFY(run.playTo(moment));
+    run.machine->settings.jackpotDenominator = 60;
+    run.machine->settings.reachProbability = reachProbabilityFromSlider(3);
+    run.machine->settings.spinEfficiency = 40;
+    run.checkRecord();
+    QVERIFY(run.playUntil([&] { return run.tally->games >= 100; }, checkExpectations));
+    QCOMPARE(run.tally->drawMismatches, std::int64_t{0});
+    QCOMPARE(run.statistics.expectations().stretchCount(), std::size_t{2});
 }
 
 void TestStatistics::oddsInterval() {

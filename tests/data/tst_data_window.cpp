@@ -171,6 +171,8 @@ private Q_SLOTS:
     void droughtSummaryAgreesWithTheStatistics_data();
     void droughtSummaryAgreesWithTheStatistics();
     void statisticsReadAsText();
+    void stretchesOfSettingsListed_data();
+    void stretchesOfSettingsListed();
     void paceFromTheSettings_data();
     void paceFromTheSettings();
     void freshWindowShowsTheSettings();
@@ -606,9 +608,16 @@ void TestDataWindow::statisticsReadAsText() {
         QStringLiteral("この収支以上の確率: 59.46 %"),
         QStringLiteral("最長はまり: 240 ゲーム（現在 140 ゲーム）"),
         QStringLiteral("このはまり以上の確率: 73.67 %"),
+        QStringLiteral("設定の区間: 1 区間"),
         QStringLiteral("速さ: 1 時間に 1,573 ゲーム"),
     };
     QCOMPARE(shown.window.statisticsTexts(), expected);
+    // The stretch in full, to a screen reader and under the pointer.
+    const auto* stretches = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_12"));
+    const QString line = QStringLiteral("1～480 ゲーム　1/240・1/5・18.5　当たり 2 回（期待 2.00 回）");
+    // After what the figure means.
+    QVERIFY(stretches->accessibleDescription().endsWith(QLatin1Char('\n') + line));
+    QVERIFY(stretches->toolTip().endsWith(QStringLiteral("\n\n") + line));
     // Label and value are labels of their own, the value right-aligned; the
     // value's accessible name is the pair a screen reader reads.
     for (int i = 0; i < expected.size(); ++i) {
@@ -621,6 +630,58 @@ void TestDataWindow::statisticsReadAsText() {
     }
     shown.window.setPaused(true);
     QCOMPARE(shown.window.statisticsTexts().last(), QStringLiteral("速さ: 一時停止中"));
+}
+
+// Each stretch of settings a line: its games, jackpot, reach and spin
+// efficiency, its jackpots and their expectation (games / denominator); a run
+// of more stretches than the list shows names how many came before.
+void TestDataWindow::stretchesOfSettingsListed_data() {
+    QTest::addColumn<int>("stretches");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("firstLines");
+    QTest::addColumn<QString>("lastLine");
+    QTest::newRow("three") << 3 << QStringLiteral("設定の区間: 3 区間")
+                           << QStringList{QStringLiteral("1～100 ゲーム　1/20・1/5・18.5　"
+                                                         "当たり 5 回（期待 5.00 回）"),
+                                          QStringLiteral("101～150 ゲーム　1/400・1/2・9.0　"
+                                                         "当たり 0 回（期待 0.13 回）")}
+                           << QStringLiteral("151～250 ゲーム　1/20・1/5・18.5　"
+                                             "当たり 5 回（期待 5.00 回）");
+    // 40 stretches: the 10 oldest go unlisted; the 11th is 1/400's (odd).
+    QTest::newRow("forty") << 40 << QStringLiteral("設定の区間: 40 区間")
+                           << QStringList{QStringLiteral("ほかに先の 10 区間"),
+                                          QStringLiteral("501～550 ゲーム　1/20・1/5・18.5　"
+                                                         "当たり 2 回（期待 2.50 回）")}
+                           << QStringLiteral("1,951～2,000 ゲーム　1/400・1/2・9.0　"
+                                             "当たり 0 回（期待 0.13 回）");
+}
+
+void TestDataWindow::stretchesOfSettingsListed() {
+    QFETCH(int, stretches);
+    QFETCH(QString, value);
+    QFETCH(QStringList, firstLines);
+    QFETCH(QString, lastLine);
+    ScriptedRun run;
+    const MachineSettings usual = run.settings;
+    MachineSettings other = run.settings;
+    storeSliderValues(other, {400, 2, 9, 10});
+    for (int i = 0; i < stretches; ++i) {
+        // The first and every even stretch at the defaults but at 1/20,
+        // jackpots at every 20th game; the others 50 games without one.
+        run.settings = i % 2 == 0 ? usual : other;
+        run.settings.jackpotDenominator = i % 2 == 0 ? 20 : 400;
+        const int games = stretches == 3 && i % 2 == 0 ? 100 : 50;
+        run.play(games, [&](int g) { return i % 2 == 0 && g % 20 == 0; });
+    }
+    Shown shown(run);
+    QCOMPARE(shown.window.statisticsTexts()[12], value);
+    const auto* label = shown.window.findChild<QLabel*>(QStringLiteral("Statistics_12"));
+    // After the sentence of what the figure means.
+    const QStringList lines = label->accessibleDescription().split('\n').mid(1);
+    QCOMPARE(lines.size(), std::min(stretches, kListedStretches) + (stretches > 30 ? 1 : 0));
+    QCOMPARE(lines.mid(0, 2), firstLines);
+    QCOMPARE(lines.last(), lastLine);
+    QVERIFY(label->toolTip().endsWith(lines.join('\n')));
 }
 
 void TestDataWindow::paceFromTheSettings_data() {

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <array>
 #include <csignal>
+#include "tests/support/signal_process.h"
 
 namespace karamerio_desktop {
 
@@ -560,7 +561,7 @@ inline void verifyProgramRunsAndEndsOnSigterm(const QString& program) {
              qPrintable(QStringLiteral("the program ended by itself (exit %1):\n%2")
                             .arg(process.exitCode())
                             .arg(QString::fromLocal8Bit(process.readAll()))));
-    ::kill(pid, SIGTERM);
+    QVERIFY(karamerio_test::signalProcess(process, SIGTERM));
     QVERIFY2(process.waitForFinished(10000), "the program did not end on SIGTERM");
     const QString output = QString::fromLocal8Bit(process.readAll());
     QVERIFY2(process.exitStatus() == QProcess::NormalExit, qPrintable(output));

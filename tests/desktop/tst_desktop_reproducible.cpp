@@ -1,16 +1,21 @@
 // The Debian package made twice from the same sources in two folders: from
 // this build tree, and from a fresh build tree of a copy of the sources at
 // another path, checked out at another time (the copy's files are new), with
-// the same commit and the same configuration. The two are the same, byte for
-// byte; where they are not, the rows say which part of the package differs.
+// the same commit and the same configuration, by a builder with another
+// umask (002, a common default for users with a group of their own, or 022
+// where this run's is 002). The two are the same, byte for byte; where they
+// are not, the rows say which part of the package differs.
 
 #include "installed_tree.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 using namespace karamerio_desktop;
 
@@ -153,6 +158,13 @@ void TestReproduciblePackage::initTestCase() {
 
     first_ = pack(QStringLiteral(KARAMERIO_BUILD_DIR), scratch.filePath(QStringLiteral("first")));
     QVERIFY(!first_.isEmpty());
+
+    // The copy made, built and packed under the other umask: files and
+    // folders the build and CPack make get other modes unless the package's
+    // rules set them.
+    const mode_t ours = ::umask(0);
+    ::umask(ours == 002 ? 022 : 002);
+    const auto restore = qScopeGuard([ours] { ::umask(ours); });
 
     const QString copy = scratch.filePath(QStringLiteral("sources"));
     QVERIFY(QDir().mkpath(copy));

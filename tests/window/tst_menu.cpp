@@ -12,7 +12,10 @@
 #include <QElapsedTimer>
 #include <QProcess>
 
+#include "core/random/uniform_source.h"
+#include "core/statistics/run_statistics.h"
 #include "tests/support/draws.h"
+#include "tests/support/exact_laws.h"
 #include "tests/support/scripted_uniform.h"
 #include "window_support.h"
 #include "windows/common/fonts.h"
@@ -64,10 +67,137 @@ private Q_SLOTS:
     void openDataWindowFollowsTheSettings();
     void dialogsOpenAtTheMainWindowsCorner();
     void quitMidJackpotEndsAtOnce();
+    void settingChangedMidRunInTheLaw_data();
+    void settingChangedMidRunInTheLaw();
 };
+
+namespace {
+
+// A number as the data window shows it: grouped, with a minus sign, a unit.
+double shownNumber(QString text) {
+    text.replace(QChar(0x2212), QLatin1Char('-'));
+    text.remove(QRegularExpression(QStringLiteral("[^-0-9.]")));
+    return text.toDouble();
+}
+
+// Whether a chance shown to two decimals of a percent is `p`.
+bool shownChance(const QString& text, double p) {
+    if (text.contains(QStringLiteral("超"))) {
+        return p > 0.99995;
+    }
+    if (text.contains(QStringLiteral("未満"))) {
+        return p > 0 && p < 0.00005;
+    }
+    return std::abs(shownNumber(text) - 100 * p) <= 0.005 + 1e-9;
+}
+
+// A count with its thousands grouped, as the window groups them.
+QString grouped(std::int64_t value) {
+    QLocale locale = QLocale::c();
+    locale.setNumberOptions(QLocale::DefaultNumberOptions);
+    return locale.toString(static_cast<qlonglong>(value)).replace(QLatin1Char('-'), QChar(0x2212));
+}
+
+// The value of a statistics line "label: value".
+QString valueOf(const QString& line) {
+    return line.section(QStringLiteral(": "), 1);
+}
+
+} // namespace
 
 void TestMenu::initTestCase() {
     installFontSubstitutions();
+}
+
+// Each of the four settings changed alone in the settings dialog mid-run:
+// the data window's law is that of the games at each setting, computed here
+// from the binomials of the games at each odds and a chain over the
+// droughts, and it lists the stretches of settings played (the speed
+// changes none of the law, so no stretch).
+void TestMenu::settingChangedMidRunInTheLaw_data() {
+    QTest::addColumn<QString>("slider");
+    QTest::addColumn<int>("value");
+    QTest::newRow("jackpot 1/30 to 1/60") << "HScroll1" << 60;
+    QTest::newRow("reach 1/5 to 1/2") << "HScroll2" << 2;
+    QTest::newRow("efficiency 18 to 30") << "HScroll3" << 30;
+    QTest::newRow("speed 10 to 50 ms") << "HScroll4" << 50;
+}
+
+void TestMenu::settingChangedMidRunInTheLaw() {
+    QFETCH(QString, slider);
+    QFETCH(int, value);
+    MersenneUniform random;
+    random.seed(11);
+    StillWindow w(&random);
+    Form1& form = w.form;
+    const auto confirm = [&](const QList<std::pair<QString, int>>& sliders) {
+        whileOpen<Form2>(form, "menu_env", [&](Form2& dialog) {
+            for (const auto& [name, at] : sliders) {
+                dialog.findChild<QScrollBar*>(name)->setValue(at);
+            }
+            click(dialog, "Command1");
+        });
+        form.timer1().setEnabled(false); // the test plays the frames
+    };
+    const auto playTo = [&](std::int64_t games) {
+        while (form.statistics().games() < games) {
+            w.tick();
+        }
+    };
+    confirm({{"HScroll1", 30}, {"HScroll2", 5}, {"HScroll3", 18}, {"HScroll4", 10}});
+    playTo(1500);
+    // The frame that ends a game begins the next, which plays out at the
+    // settings it began with: the old ones count one game more.
+    const std::int64_t first = form.statistics().games() + 1;
+    confirm({{slider, value}});
+    playTo(first + 1499);
+    const std::int64_t games = form.statistics().games();
+    const std::int64_t then = games - first;
+    const int odds = slider == QLatin1String("HScroll1") ? value : 30;
+    const int efficiency = slider == QLatin1String("HScroll3") ? value : 18;
+    const bool newStretch = slider != QLatin1String("HScroll4");
+
+    menuAction(form, "menu_dat")->trigger();
+    DataWindow* data = form.dataWindow();
+    QVERIFY(data != nullptr);
+    data->refresh();
+    const QStringList shown = data->statisticsTexts();
+
+    const std::int64_t booked = 18 * first + efficiency * then;
+    QCOMPARE(static_cast<std::int64_t>(form.statistics().ballsBooked()), booked);
+    const std::vector<double> terms = convolved(binomialTerms(first, 1.0 / 30),
+                                                binomialTerms(then, 1.0 / odds));
+    const auto balance = [&](std::int64_t k) { return (4000 * k - booked) * 5 / 2; };
+    const double mean = 2.5 * (4000 * (first / 30.0 + static_cast<double>(then) / odds) - booked);
+    QVERIFY2(std::abs(shownNumber(valueOf(shown[6])) - mean) <= 0.5 + 1e-6, qPrintable(shown[6]));
+    QCOMPARE(valueOf(shown[7]), QStringLiteral("%1～%2 円")
+                                    .arg(grouped(balance(countAt(terms, 0.025))),
+                                         grouped(balance(countAt(terms, 0.975)))));
+    const std::int64_t jackpots = form.statistics().jackpots();
+    double atLeast = 0;
+    for (std::size_t k = static_cast<std::size_t>(jackpots); k < terms.size(); ++k) {
+        atLeast += terms[k];
+    }
+    QVERIFY2(shownChance(valueOf(shown[9]), atLeast), qPrintable(shown[9]));
+    const auto longest = static_cast<std::int64_t>(shownNumber(valueOf(shown[10]).section(' ', 0, 0)));
+    const double drought = droughtChanceOf({{first, 30}, {then, odds}}, longest);
+    QVERIFY2(shownChance(valueOf(shown[11]), drought),
+             qPrintable(shown[11] + QStringLiteral(" against ") + QString::number(drought)));
+
+    QCOMPARE(shown[12], QStringLiteral("設定の区間: %1 区間").arg(newStretch ? 2 : 1));
+    const QStringList lines = data->findChild<QLabel*>(QStringLiteral("Statistics_12"))
+                                  ->accessibleDescription()
+                                  .split(QLatin1Char('\n'))
+                                  .mid(1); // after what the figure means
+    const QString firstGames = grouped(newStretch ? first : games);
+    QVERIFY2(lines.first().startsWith(QStringLiteral("1～%1 ゲーム　1/30・1/5・18.0")
+                                          .arg(firstGames)),
+             qPrintable(lines.first()));
+    if (newStretch) {
+        QVERIFY2(lines.last().startsWith(QStringLiteral("%1～%2 ゲーム")
+                                             .arg(grouped(first + 1), grouped(games))),
+                 qPrintable(lines.last()));
+    }
 }
 
 void TestMenu::dialogsFreezeTheMachine_data() {
@@ -272,13 +402,13 @@ void TestMenu::openDataWindowFollowsTheSettings_data() {
     QTest::newRow("jackpot 1/20") << "HScroll1" << 20 << 1
                                   << QStringLiteral("当たり: 0 回（実測 1/—、設定 1/20）")
                                   << paceText(20, 0.2, 10);
-    QTest::newRow("reach 1/2") << "HScroll2" << 2 << 12 << paceText(240, 0.5, 10)
+    QTest::newRow("reach 1/2") << "HScroll2" << 2 << 13 << paceText(240, 0.5, 10)
                                << paceText(240, 0.5, 10);
     // 4000 balls a jackpot at 1/240 against 10 booked a game.
     QTest::newRow("efficiency 10") << "HScroll3" << 10 << 4
                                    << QStringLiteral("出玉率: —（期待 166.7 %）")
                                    << paceText(240, 0.2, 10);
-    QTest::newRow("speed 200 ms") << "HScroll4" << 200 << 12 << paceText(240, 0.2, 200)
+    QTest::newRow("speed 200 ms") << "HScroll4" << 200 << 13 << paceText(240, 0.2, 200)
                                   << paceText(240, 0.2, 200);
 }
 

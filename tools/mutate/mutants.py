@@ -30,6 +30,9 @@ OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
 # The law of a session with a budget and a target, and the player's figures.
 SESSION = r"^tst_session_plan$"
+# The laws of a whole run across its stretches of settings, and where they
+# reach the user: the data window, the report, the run files.
+LAW = r"^tst_(law|statistics|saving|run_files|simulation_report|program_headless|data_window|menu)$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
 # The data window's planner: its chances, its worker, the stop on its lines.
 PLANNER = r"^tst_(data_planner|run_coordinator)$"
@@ -411,6 +414,44 @@ MUTANTS = [
     Mutant("simulation-stop-not-partial", "core/simulation/simulation.cpp",
            "            partial = true;\n            break;", "            break;", OFFSCREEN),
 
+    # ---- core/statistics: the law of a run across its stretches of settings
+    Mutant("drought-chain-resets-at-a-stretch", "core/statistics/miss_run_chain.cpp",
+           "void MissRunChain::play(std::int64_t games, double p) {\n",
+           "void MissRunChain::play(std::int64_t games, double p) {\n"
+           "        values_.assign(size_, 0.0);\n        zero_ = 0;\n        scale_ = 1;\n"
+           "        values_[0] = 1 / scale_;\n", LAW),
+    Mutant("kept-drought-chain-from-its-old-end", "core/statistics/drought_law.cpp",
+           "walk.left = left - (kept->from - kept->left);", "walk.left = kept->left;", LAW),
+    Mutant("merge-counts-first-odds", "core/statistics/expectations.cpp",
+           "mergedByDenominator_[stretches_[i].settings.jackpotDenominator] +=",
+           "mergedByDenominator_[stretches_[i - i % 2].settings.jackpotDenominator] +=", LAW),
+    Mutant("merge-keeps-first-odds-average", "core/statistics/expectations.cpp",
+           "merged.perGame.jackpotProbability = merged.perGame.ballsPaid / kBallsPerJackpot;",
+           "", LAW),
+    Mutant("drought-quantile-off-by-one", "core/statistics/drought_law.cpp",
+           "return 1 - atLeast(k + 1).chance >= level;", "return 1 - atLeast(k).chance >= level;",
+           LAW),
+    Mutant("run-outlook-exact-ignores-droughts", "core/statistics/run_outlook.cpp",
+           "o.exact = o.balance.exact && droughts.isExact();", "o.exact = o.balance.exact;", LAW),
+    Mutant("version-1-merged-at-first-odds", "core/saving/run_file.cpp",
+           "perGame.jackpotProbability = perGame.ballsPaid / kBallsPerJackpot;", "", LAW),
+    Mutant("version-2-tail-unread", "core/saving/run_file.cpp",
+           "        if (version >= 2) {\n            ledgerJackpots",
+           "        if (version >= 3) {\n            ledgerJackpots", LAW),
+    Mutant("checks-merged-odds-unsummed", "core/saving/run_checks.cpp",
+           "    if (merged != ledger.mergedGames()) {", "    if (false) {", SAVING),
+    Mutant("checks-stretch-jackpots-one-stretch-late", "core/saving/run_checks.cpp",
+           "ledger.stretches_[stretch + 1].firstGame < game) {",
+           "ledger.stretches_[stretch + 1].firstGame <= game) {", SAVING),
+    Mutant("stretch-list-one-short", "windows/data/statistics_text.cpp",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches : 0;",
+           "stretches.size() > kListedStretches ? stretches.size() - kListedStretches + 1 : 0;",
+           LAW),
+    Mutant("report-longest-drought-of-the-first-run", "app/report/expectation_cache.cpp",
+           "    figures.outlook.longestDrought = DroughtLaw(odds).atLeast(run.longestDrought);\n",
+           "", LAW),
+    Mutant("report-record-one-game-short", "app/report/expectation_cache.cpp",
+           "odds.played.push_back({unrecorded, now.jackpotProbability});", "", LAW),
     # ---- core/saving and files/: a kept run read only when the machine can reach it
     Mutant("reader-ignores-an-unknown-section", "core/saving/run_file.cpp",
            "    if (at != end) {\n        return problem(RunFileProblem::Damaged, \"it has sections",
@@ -507,4 +548,25 @@ MUTANTS = [
     Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",
            "window_.setGeometry(QRect(normalPosition_, wanted));", "window_.resize(wanted);",
            X11),
+
+    # ---- tests' own world and the package's modes: faults of the harness a
+    # user of the suite meets (a run that passes here and fails on a new
+    # machine, a package that differs by who built it)
+    Mutant("world-leaves-leftovers", "tests/in_own_world.py",
+           "        end_leftovers()\n", "", r"^harness$"),
+    Mutant("world-keeps-the-home", "tests/in_own_world.py",
+           "    env = dict(os.environ, **places)", "    env = dict(os.environ)", r"^harness$"),
+    Mutant("stray-window-after-passes", "tests/with_x11.sh",
+           'if ! stray_windows "after the command ended" && [ "$status" -eq 0 ]; then',
+           'if false; then', r"^harness$"),
+    Mutant("fluxbox-runs-the-wallpaper-setter", "tests/with_x11.sh",
+           '"${desktop_env[@]}" PATH="$stubs:$PATH" fluxbox', '"${desktop_env[@]}" fluxbox',
+           r"^tst_form1_x11_fluxbox$"),
+    Mutant("test-list-without-git", "tools/install-deps.sh",
+           "    git\n", "", r"^test_programs$"),
+    Mutant("package-members-umask-modes", "desktop/CMakeLists.txt",
+           "set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_SOURCE_DIR}/package_members.cmake)", "",
+           r"^tst_desktop_reproducible$"),
+    Mutant("package-folders-umask-modes", "desktop/package_modes.cmake",
+           "        file(CHMOD", "        message(STATUS", r"^tst_desktop_reproducible$"),
 ]

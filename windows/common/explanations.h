@@ -10,6 +10,8 @@ namespace karamerio {
 // Japanese sentence; empty for a figure no row explains. `figure` is a
 // widget's object name or a caption ("総回転数", "収支の期待値").
 QString explanationOf(const QString& figure);
+// The same in the short lines of a tooltip.
+QString explanationTip(const QString& figure);
 
 // Gives every figure under `root` its explanation as a tooltip (in short
 // lines) and a What's This text, and as the accessible description where it has none: a figure

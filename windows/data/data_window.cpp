@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "core/saving/record_csv.h"
+#include "core/statistics/drought_law.h"
 #include "core/statistics/run_statistics.h"
 #include "files/run_file_io.h"
 #include "windows/common/explanations.h"
@@ -31,7 +32,8 @@ const QString kResume = QStringLiteral("再開");
 
 DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& settings,
                        QWidget* parent)
-    : QMainWindow(parent), statistics_(statistics), settings_(settings) {
+    : QMainWindow(parent), statistics_(statistics), settings_(settings),
+      droughtCache_(std::make_unique<DroughtChainCache>()) {
     setObjectName(QStringLiteral("DataWindow"));
     setWindowTitle(QStringLiteral("カラメリオのデータ"));
     setWindowIcon(QIcon(QStringLiteral(":/icon.png")));
@@ -84,6 +86,7 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     // Once the captions are set: the statistics are found by them.
     explainFigures(*this);
     offerWhatsThis(*this);
+    refresh(); // the details after the explanations
 }
 
 DataWindow::~DataWindow() = default;
@@ -114,6 +117,17 @@ void DataWindow::showRows(const QVector<StatisticsRow>& rows, const FigureColumn
             figures.labels[i]->setText(row.label);
             value->setText(row.value);
             value->setAccessibleName(row.spoken());
+        }
+        // A value with a detail (the stretches) gives it after what the
+        // figure means.
+        if (row.detail.isEmpty()) {
+            continue;
+        }
+        const QString tip = explanationTip(row.label) + QStringLiteral("\n\n") + row.detail;
+        if (value->toolTip() != tip) {
+            value->setToolTip(tip);
+            value->setAccessibleDescription(explanationOf(row.label) + QLatin1Char('\n') +
+                                            row.detail);
         }
     }
 }
@@ -178,9 +192,9 @@ QVector<StatisticsRow> DataWindow::planRowsNow() {
 }
 
 void DataWindow::refresh() {
-    showRows(
-        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_),
-        figures_);
+    showRows(statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_),
+                            paused_, droughtCache_.get()),
+             figures_);
     showRows(planRowsNow(), foreseen_);
     shownGames_ = statistics_.games();
     graph_->update();

@@ -19,6 +19,7 @@ class BesidePlacement;
 class DroughtChart;
 class PlanEditor;
 class SessionOutlook;
+class DroughtChainCache;
 class RunStatistics;
 class SlumpGraph;
 struct MachineSettings;
@@ -105,6 +106,9 @@ private:
     SessionOutlook* outlook_ = nullptr;
     FigureColumns figures_;  // the statistics
     FigureColumns foreseen_; // what the plan foresees
+    // The drought chance's chain through the finished stretches, so that a
+    // refresh of a long run of many stretches plays only the latest.
+    std::unique_ptr<DroughtChainCache> droughtCache_;
     QPushButton* pauseButton_ = nullptr;
     QPushButton* saveRunButton_ = nullptr;
     QTimer* refreshTimer_ = nullptr;

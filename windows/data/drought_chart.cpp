@@ -17,11 +17,39 @@ const QString kNow = QStringLiteral("現在");
 // Plain words: the tooltip says how the lengths are binned and drawn.
 const QString kCountTitle = QStringLiteral("回数（長さの区間ごと）");
 
-int denominatorOf(const MachineSettings& settings) {
-    return std::max(1, static_cast<int>(settings.jackpotDenominator));
+int denominatorOf(double probability) {
+    return std::max(1, static_cast<int>(std::lround(1 / probability)));
 }
 
 } // namespace
+
+OddsHistory DroughtChart::odds() const {
+    const ExpectationLedger& ledger = statistics_.expectations();
+    if (ledger.games() == 0) {
+        // Before the first game, the settings in force.
+        OddsHistory now;
+        now.played.push_back({1, 1.0 / std::max(1, static_cast<int>(settings_.jackpotDenominator))});
+        return now;
+    }
+    return ledger.oddsUpTo(ledger.games());
+}
+
+QString DroughtChart::lawCaption() const {
+    const OddsHistory played = odds();
+    int rarest = 0;
+    int commonest = 0;
+    for (const JackpotStretch& s : played.played) {
+        const int d = denominatorOf(s.probability);
+        rarest = rarest == 0 ? d : std::max(rarest, d);
+        commonest = commonest == 0 ? d : std::min(commonest, d);
+    }
+    const QString approximate = played.countKnown ? QString() : QStringLiteral("（近似）");
+    if (rarest == commonest) {
+        return QStringLiteral("設定 1/%1 での見込み").arg(rarest) + approximate;
+    }
+    return QStringLiteral("設定 1/%1～1/%2 を合わせた見込み").arg(commonest).arg(rarest) +
+           approximate;
+}
 
 DroughtChart::DroughtChart(const RunStatistics& statistics, const MachineSettings& settings,
                            QWidget* parent)
@@ -39,18 +67,22 @@ double DroughtChart::shownHeight(std::size_t bin, double count) {
     return count * DroughtHistogram::nominalLogWidth() / DroughtHistogram::logWidth(bin);
 }
 
-double DroughtChart::expectedCount(std::size_t bin) const {
-    const double p = 1.0 / denominatorOf(settings_);
+double DroughtChart::expectedCount(std::size_t bin, const OddsHistory& played) const {
     return static_cast<double>(statistics_.droughts().droughts()) *
-           geometricShare(p, DroughtHistogram::lowerEdge(bin),
-                          DroughtHistogram::lowerEdge(bin + 1));
+           mixedShare(played.played, DroughtHistogram::lowerEdge(bin),
+                      DroughtHistogram::lowerEdge(bin + 1));
 }
 
 DroughtChart::Range DroughtChart::range() const {
     const DroughtHistogram& h = statistics_.droughts();
     // Wide enough for the longest drought, the open one and the geometric
     // tail to eight times the mean.
-    std::size_t last = DroughtHistogram::binOf(8 * denominatorOf(settings_));
+    const OddsHistory played = odds();
+    double rarest = 1;
+    for (const JackpotStretch& s : played.played) {
+        rarest = std::min(rarest, s.probability);
+    }
+    std::size_t last = DroughtHistogram::binOf(8 * denominatorOf(rarest));
     last = std::max(last, DroughtHistogram::binOf(std::max<std::int64_t>(1, h.longest())));
     last = std::max(last,
                     DroughtHistogram::binOf(std::max<std::int64_t>(1, statistics_.openDrought())));
@@ -59,7 +91,7 @@ DroughtChart::Range DroughtChart::range() const {
     double most = 1;
     for (std::size_t b = 0; b < r.bins; ++b) {
         most = std::max({most, shownHeight(b, static_cast<double>(h.count(b))),
-                         shownHeight(b, expectedCount(b))});
+                         shownHeight(b, expectedCount(b, played))});
     }
     const chart::Axis axis = chart::niceAxis(0, most * 1.05, 4);
     r.top = axis.high;
@@ -83,8 +115,7 @@ DroughtChart::Range DroughtChart::range() const {
 
 QVector<chart::LegendEntry> DroughtChart::legend() const {
     return {{chart::Mark::Bar, chart::kBar, QStringLiteral("実績")},
-            {chart::Mark::Line, chart::kGeometric,
-             QStringLiteral("設定 1/%1 での見込み").arg(denominatorOf(settings_))},
+            {chart::Mark::Line, chart::kGeometric, lawCaption()},
             {chart::Mark::Line, chart::kOpenDrought, kNow}};
 }
 
@@ -116,10 +147,11 @@ QPolygonF DroughtChart::lawCurve(const Range& r) const {
     if (statistics_.droughts().droughts() == 0) {
         return curve;
     }
+    const OddsHistory played = odds();
     for (std::size_t b = 0; b < r.bins; ++b) {
         const double lo = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b)), r);
         const double hi = xOf(static_cast<double>(DroughtHistogram::lowerEdge(b + 1)), r);
-        curve << QPointF((lo + hi) / 2, yOf(shownHeight(b, expectedCount(b)), r));
+        curve << QPointF((lo + hi) / 2, yOf(shownHeight(b, expectedCount(b, played)), r));
     }
     return curve;
 }
@@ -184,10 +216,9 @@ void DroughtChart::paint(QPainter& painter) const {
 
 QString DroughtChart::summary() const {
     const DroughtHistogram& h = statistics_.droughts();
-    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は設定 1/%4 での見込み")
+    return QStringLiteral("はまり %1 回、最長 %2 ゲーム、現在 %3 ゲーム、線は%4")
         .arg(chart::groupedNumber(h.droughts()), chart::groupedNumber(longestDrought(statistics_)),
-             chart::groupedNumber(statistics_.openDrought()))
-        .arg(denominatorOf(settings_));
+             chart::groupedNumber(statistics_.openDrought()), lawCaption());
 }
 
 } // namespace karamerio

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 
+#include "core/statistics/expectations.h"
 #include "windows/data/chart_axes.h"
 
 namespace karamerio {
@@ -14,9 +15,9 @@ class RunStatistics;
 struct MachineSettings;
 
 // The droughts against the odds: a bar a bin of the run's drought histogram
-// on a logarithmic axis of games, the geometric law of the jackpot setting in
-// force drawn over it as what each bin should hold, and the drought still
-// open marked.
+// on a logarithmic axis of games, the geometric law of the jackpot odds the
+// run was played at (their mixture, when it was played at several) drawn
+// over it as what each bin should hold, and the drought still open marked.
 //
 // Bars and law are counts per quarter of a doubling: a bin's count divided
 // by its width on the axis in quarters of a doubling. The wide bins are a
@@ -63,7 +64,10 @@ private:
     double xOf(double games, const Range& range) const;
     double yOf(double height, const Range& range) const;
     QPolygonF lawCurve(const Range& range) const;
-    double expectedCount(std::size_t bin) const;
+    // The odds the run was played at, and the legend's words for their law.
+    OddsHistory odds() const;
+    QString lawCaption() const;
+    double expectedCount(std::size_t bin, const OddsHistory& played) const;
     QVector<chart::LegendEntry> legend() const;
     void paintAxes(QPainter& painter, const Range& r) const;
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/statistics/balance_outlook.h"
+#include "core/statistics/run_outlook.h"
 #include "core/statistics/run_statistics.h"
 #include "windows/data/chart_axes.h"
 
@@ -54,6 +54,22 @@ QString faultText(PlanFault fault) {
     return QStringLiteral("計算できない計画です");
 }
 
+QString stretchLine(const StretchSummary& s) {
+    const QString games = QStringLiteral("%1～%2 ゲーム")
+                              .arg(groupedNumber(s.firstGame + 1),
+                                   groupedNumber(s.firstGame + s.games));
+    const QString settings =
+        s.merged ? QStringLiteral("混合")
+                 : QStringLiteral("1/%1・1/%2・%3")
+                       .arg(s.settings.jackpotDenominator)
+                       .arg(reachSliderValue(s.settings.reachProbability))
+                       .arg(groupedDecimal(static_cast<double>(s.settings.spinEfficiency)));
+    const QString jackpots =
+        s.jackpots < 0 ? QStringLiteral("—") : groupedNumber(s.jackpots);
+    return QStringLiteral("%1　%2　当たり %3 回（期待 %4 回）")
+        .arg(games, settings, jackpots, groupedDecimal(s.expectedJackpots, 2));
+}
+
 } // namespace
 
 QVector<StatisticsRow> planRows(const RunPlan& plan, std::optional<PlanFault> fault,
@@ -85,13 +101,27 @@ QVector<StatisticsRow> planRows(const RunPlan& plan, std::optional<PlanFault> fa
     return rows;
 }
 
+QString stretchLines(const RunStatistics& statistics) {
+    const std::vector<StretchSummary> stretches = statistics.expectations().summaries();
+    QStringList lines;
+    const std::size_t first =
+        stretches.size() > kListedStretches ? stretches.size() - kListedStretches : 0;
+    if (first > 0) {
+        lines << QStringLiteral("ほかに先の %1 区間").arg(first);
+    }
+    for (std::size_t i = first; i < stretches.size(); ++i) {
+        lines << stretchLine(stretches[i]);
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 std::int64_t longestDrought(const RunStatistics& statistics) {
     return std::max(statistics.droughts().longest(), statistics.openDrought());
 }
 
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double perHour,
-                                      bool paused) {
+                                      bool paused, DroughtChainCache* cache) {
     const std::int64_t games = statistics.games();
     const ExpectationLedger& ledger = statistics.expectations();
     const ExpectedTotals expected = ledger.totals();
@@ -105,12 +135,13 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       : NAN;
     const OddsInterval interval = observedOdds(games, statistics.jackpots());
 
-    const std::vector<JackpotStretch> stretches = ledger.jackpotStretches(games);
-    const JackpotLaw law(stretches);
-    const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
-    const BalanceOutlook outlook = outlookOf(law, booked);
-    const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
     const std::int64_t longest = longestDrought(statistics);
+    const auto booked = static_cast<std::int64_t>(std::llround(expected.ballsBooked));
+    const RunOutlook run = runOutlook(ledger, {statistics.jackpots(), longest, booked}, false, cache);
+    const BalanceOutlook& outlook = run.balance;
+    const QString approximate = outlook.exact ? QString() : QStringLiteral("（近似）");
+    const QString droughtApproximate =
+        run.longestDrought.exact ? QString() : QStringLiteral("（近似）");
 
     QVector<StatisticsRow> rows;
     rows.push_back({QStringLiteral("ゲーム数"), groupedNumber(games) + QStringLiteral(" ゲーム")});
@@ -134,12 +165,16 @@ QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
              .arg(groupedNumber(outlook.low), groupedNumber(outlook.high), approximate)});
     rows.push_back({QStringLiteral("プラス収支の確率"), chance(outlook.chanceAhead) + approximate});
     rows.push_back({QStringLiteral("この収支以上の確率"),
-                    chance(law.atLeast(statistics.jackpots())) + approximate});
+                    chance(run.atLeastTheseJackpots) + approximate});
     rows.push_back({QStringLiteral("最長はまり"),
                     QStringLiteral("%1 ゲーム（現在 %2 ゲーム）")
                         .arg(groupedNumber(longest), groupedNumber(statistics.openDrought()))});
     rows.push_back({QStringLiteral("このはまり以上の確率"),
-                    games > 0 ? chance(droughtChance(stretches, longest)) : QStringLiteral("—")});
+                    games > 0 ? chance(run.longestDrought.chance) + droughtApproximate
+                              : QStringLiteral("—")});
+    const auto stretches = static_cast<qint64>(ledger.stretchCount());
+    rows.push_back({QStringLiteral("設定の区間"),
+                    QStringLiteral("%1 区間").arg(groupedNumber(stretches)), stretchLines(statistics)});
     rows.push_back(
         {QStringLiteral("速さ"),
          paused ? QStringLiteral("一時停止中")
