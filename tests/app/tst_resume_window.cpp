@@ -63,6 +63,7 @@ private Q_SLOTS:
     void aWindowOfAScriptedSourceKeepsNoRun();
     void aRunStartedAfreshIsKept();
     void aKeptRunKeepsItsPlan();
+    void theLineFillsInThePlanner();
     void aFailedRecordIsAMessageBox();
 };
 
@@ -196,6 +197,29 @@ void TestResumeWindow::aKeptRunKeepsItsPlan() {
     // window it was kept from says.
     QTRY_VERIFY(!data->planTexts().first().endsWith(QStringLiteral("計算中…")));
     QTRY_COMPARE(shown->planTexts(), data->planTexts());
+}
+
+// --budget and --target fill in the planner as the window opens; a kept
+// run's plan keeps what the line does not name.
+void TestResumeWindow::theLineFillsInThePlanner() {
+    Opened fresh({"--budget", "15000", "--target", "0"});
+    fresh.form->menu_dat_Click();
+    DataWindow* data = fresh.form->dataWindow();
+    QCOMPARE(data->findChild<QLineEdit*>(QStringLiteral("BudgetEdit"))->text(),
+             QStringLiteral("15000"));
+    QCOMPARE(data->findChild<QLineEdit*>(QStringLiteral("TargetEdit"))->text(),
+             QStringLiteral("0"));
+    QCOMPARE(data->findChild<QSpinBox*>(QStringLiteral("TimeLeftSpin"))->value(), 3);
+
+    Opened plain({});
+    QCOMPARE(plain.form->run().plan(), RunPlan{});
+    SavedRun kept = *plain.form->currentRun();
+    kept.plan.target = 50'000;
+    kept.plan.timeLeft = 7;
+    Opened resumed({"--budget", "2000"}, &kept);
+    RunPlan expected = kept.plan;
+    expected.budget = 2000;
+    QCOMPARE(resumed.form->run().plan(), expected);
 }
 
 // A write of --record that fails while the window plays says so where the
