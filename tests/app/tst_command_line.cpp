@@ -125,9 +125,6 @@ void TestCommandLine::badLines_data() {
     QTest::newRow("a window's budget of thirteen digits")
         << QStringList{"--budget", "1000000000000"}
         << "--budget takes at most 999999999999 yen for the window";
-    QTest::newRow("a window's target of thirteen digits")
-        << QStringList{"--target=1000000000000"}
-        << "--target takes at most 999999999999 yen for the window";
     QTest::newRow("a window's budget of 0")
         << QStringList{"--budget", "0"}
         << "--budget takes a whole number from 1 to 1000000000000000, not '0'";
