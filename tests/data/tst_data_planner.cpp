@@ -117,6 +117,7 @@ private Q_SLOTS:
     void faultsAndDashes_data();
     void faultsAndDashes();
     void latestPlanWins();
+    void playingOnKeepsTheAnswerShown();
     void anAnswerOvertakenIsDropped();
     void typedPlanIsAnnouncedAndDrawn();
 };
@@ -239,6 +240,27 @@ void TestDataPlanner::faultsAndDashes() {
     // Nothing is on its way to replace them.
     QTest::qWait(100);
     QCOMPARE(window.planTexts(), expected);
+}
+
+// While the machine plays on under the same plan, a refresh keeps the last
+// answer in view until the new standing's comes: the rows never flash
+// 計算中… at every refresh. A changed plan is pending at once.
+void TestDataPlanner::playingOnKeepsTheAnswerShown() {
+    Standing standing(0, 240, 18.5f);
+    DataWindow window(standing.statistics, standing.settings);
+    window.setPlan(planOf(Yen(900), Yen(), TimeUnit::Games, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(!pending(window.planTexts()), 20000);
+    const QString before = window.planTexts()[1];
+    // One more miss: 18 balls, 45 yen, booked; the budget is then a game nearer.
+    standing.statistics.record({-18, false, false, standing.settings});
+    window.refresh();
+    QCOMPARE(window.planTexts()[1], before);
+    const double ruin = std::pow(1 - 1.0 / 240, 19);
+    QTRY_COMPARE_WITH_TIMEOUT(window.planTexts()[1],
+                              QStringLiteral("予算を失う確率: %1 %").arg(100 * ruin, 0, 'f', 2),
+                              20000);
+    window.setPlan(planOf(Yen(2'000), Yen(), TimeUnit::Games, 30));
+    QVERIFY2(pending(window.planTexts()), qPrintable(window.planTexts().join(" / ")));
 }
 
 // A long session asked for and at once replaced by a short one: what is

@@ -573,6 +573,9 @@ MUTANTS = [
            "rows[0].value = plan.target ? chance(law->ruinChance) : dash;", PLANNER),
     Mutant("planner-stale-answer-shown", "windows/data/session_outlook.cpp",
            "if (generation != generation_) {", "if (false) {", PLANNER),
+    Mutant("planner-flashes-pending-while-playing", "windows/data/session_outlook.cpp",
+           "if (!asked_ || !samePlan(asked_->standing, asked_->plan, standing, plan)) {",
+           "if (true) {", PLANNER),
     Mutant("planner-lines-not-drawn", "windows/data/slump_graph.cpp",
            "    paintLines(painter, s);\n", "", PLANNER),
     Mutant("planner-line-not-filled-in", "app/main_window_start.cpp",
@@ -585,8 +588,8 @@ MUTANTS = [
            "run->plan = plan_;", "", SAVING),
     Mutant("plan-budget-of-0-read", "core/statistics/run_plan.cpp",
            "*plan.budget < 1 ||", "*plan.budget < 0 ||", SAVING),
-    Mutant("plan-unused-written-as-version-2", "core/saving/run_file.cpp",
-           "return run.plan == RunPlan{} ? 1 : 2;", "return 2;", SAVING),
+    Mutant("plan-unused-written-as-version-3", "core/saving/run_file.cpp",
+           "return run.plan == RunPlan{} ? 2 : 3;", "return 3;", SAVING),
 
     # ---- windows/main: where a pushed window returns
     Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",

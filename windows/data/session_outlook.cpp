@@ -6,13 +6,20 @@ namespace karamerio {
 
 namespace {
 
+// The same plan at the same settings, the run only played on: the answer
+// for the standing a few games back stays shown until the new one comes, so
+// that the rows do not flash 計算中… at every refresh while the machine plays.
+bool samePlan(const RunStanding& a, const SessionPlan& p, const RunStanding& b,
+              const SessionPlan& q) {
+    return a.settings.jackpotDenominator == b.settings.jackpotDenominator &&
+           a.settings.spinEfficiency == b.settings.spinEfficiency && p.budget == q.budget &&
+           p.target == q.target && p.games == q.games;
+}
+
 bool sameSession(const RunStanding& a, const SessionPlan& p, const RunStanding& b,
                  const SessionPlan& q) {
     // The law reads only the odds and the balls a game books.
-    return a.ballsHeld == b.ballsHeld &&
-           a.settings.jackpotDenominator == b.settings.jackpotDenominator &&
-           a.settings.spinEfficiency == b.settings.spinEfficiency && p.budget == q.budget &&
-           p.target == q.target && p.games == q.games;
+    return a.ballsHeld == b.ballsHeld && samePlan(a, p, b, q);
 }
 
 } // namespace
@@ -33,8 +40,10 @@ void SessionOutlook::request(const RunStanding& standing, const SessionPlan& pla
     if (asked_ && sameSession(asked_->standing, asked_->plan, standing, plan)) {
         return;
     }
+    if (!asked_ || !samePlan(asked_->standing, asked_->plan, standing, plan)) {
+        law_.reset();
+    }
     asked_ = Job{standing, plan, ++generation_};
-    law_.reset();
     {
         const std::lock_guard lock(mutex_);
         pending_ = asked_;

@@ -24,7 +24,9 @@ public:
     ~SessionOutlook() override;
 
     // Asks for the law of this session; nothing new when it is the one asked
-    // for last. Until its result comes, law() is empty.
+    // for last. Until its result comes, law() is empty, except when only the
+    // balls held moved (the run played on under the same plan and settings):
+    // the previous answer is shown until then.
     void request(const RunStanding& standing, const SessionPlan& plan);
     // The law of the latest request, once computed.
     const std::optional<SessionLaw>& law() const { return law_; }
