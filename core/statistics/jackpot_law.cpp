@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
+#include <numbers>
 
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/normal.hpp>
+#include <kissfft.hh>
 
 namespace karamerio {
 
@@ -21,66 +24,23 @@ using Policy = boost::math::policies::policy<
 using Binomial = boost::math::binomial_distribution<double, Policy>;
 using Normal = boost::math::normal_distribution<double, Policy>;
 
-// How far either side of its mean a binomial's terms are kept for a
-// convolution: beyond 12 standard deviations (and ten counts) the mass left
-// out is below 10^-30.
-constexpr double kTailSigmas = 12;
-constexpr double kTailCounts = 10;
-
-struct Window {
-    std::int64_t first = 0;
-    std::vector<double> terms;
-};
-
-// The terms of Binomial(n, p) over the window that holds its mass, from its
-// mode outwards by the ratio of neighbouring terms.
-Window termsOf(std::int64_t n, double p) {
-    const double nd = static_cast<double>(n);
-    const double sigma = std::sqrt(nd * p * (1 - p));
-    const auto lo = static_cast<std::int64_t>(
-        std::max(0.0, std::floor(nd * p - kTailSigmas * sigma - kTailCounts)));
-    const auto hi = static_cast<std::int64_t>(
-        std::min(nd, std::ceil(nd * p + kTailSigmas * sigma + kTailCounts)));
-    Window w;
-    w.first = lo;
-    w.terms.assign(static_cast<std::size_t>(hi - lo + 1), 0.0);
-    const Binomial law(nd, p);
-    const std::int64_t mode =
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((nd + 1) * p)), lo, hi);
-    const double odds = p / (1 - p);
-    double term = boost::math::pdf(law, static_cast<double>(mode));
-    w.terms[static_cast<std::size_t>(mode - lo)] = term;
-    for (std::int64_t k = mode; k < hi; ++k) {
-        term *= odds * static_cast<double>(n - k) / static_cast<double>(k + 1);
-        w.terms[static_cast<std::size_t>(k + 1 - lo)] = term;
-    }
-    term = w.terms[static_cast<std::size_t>(mode - lo)];
-    for (std::int64_t k = mode; k > lo; --k) {
-        term *= static_cast<double>(k) / (odds * static_cast<double>(n - k + 1));
-        w.terms[static_cast<std::size_t>(k - 1 - lo)] = term;
-    }
-    return w;
+// The mass window's half-width t from Bernstein's inequality for a sum of
+// independent Bernoulli trials: P(|K - mean| >= t) <= 2 exp(-t^2 / (2 (var +
+// t / 3))); with t below, each tail left out holds less than 1e-16.
+double halfWidth(double variance) {
+    const double l = 16 * std::log(10.0);
+    return l / 3 + std::sqrt(l * l / 9 + 2 * l * variance);
 }
 
-Window convolve(const Window& a, const Window& b) {
-    Window out;
-    out.first = a.first + b.first;
-    out.terms.assign(a.terms.size() + b.terms.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.terms.size(); ++i) {
-        const double ai = a.terms[i];
-        if (ai == 0) {
-            continue;
-        }
-        for (std::size_t j = 0; j < b.terms.size(); ++j) {
-            out.terms[i + j] += ai * b.terms[j];
-        }
-    }
-    return out;
-}
+// Below this log-modulus a sample of the characteristic function is dropped:
+// each dropped sample is under e^-80 < 1e-34, and their sum too.
+constexpr double kNegligible = -80;
 
-double width(std::int64_t n, double p) {
-    const double nd = static_cast<double>(n);
-    return std::min(nd + 1, 2 * (kTailSigmas * std::sqrt(nd * p * (1 - p)) + kTailCounts) + 1);
+// log((1 - p) + p e^{iw}) for one game, accurate near w = 0 where the modulus
+// is 1 - O(w^2): its real part from log1p of |z|^2 - 1 = -4 p q sin^2(w/2).
+std::complex<double> logFactor(double p, double w, double halfSine) {
+    const double s2 = halfSine * halfSine;
+    return {0.5 * std::log1p(-4 * p * (1 - p) * s2), std::atan2(p * std::sin(w), 1 - 2 * p * s2)};
 }
 
 } // namespace
@@ -114,39 +74,72 @@ JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown
         }
         return;
     }
-    // The cost of convolving the laws one after the other, smallest first.
-    std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(), byProbability.end());
-    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
-        return width(a.second, a.first) < width(b.second, b.first);
-    });
-    double cost = 0;
-    double sum = width(parts.front().second, parts.front().first);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const double w = width(parts[i].second, parts[i].first);
-        cost += sum * w;
-        sum += w - 1;
+    const std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(),
+                                                             byProbability.end());
+    transform(parts);
+}
+
+// The terms of K over its mass window [lo, lo + N) from N samples of its
+// characteristic function phi(w) = prod (q + p e^{iw})^n at w_j = 2 pi j / N:
+// sum_j phi(w_j) e^{-i w_j (lo + m)} = N sum_{k = lo + m mod N} P(K = k), so
+// one forward FFT gives each term plus the mass folded onto it from outside
+// the window (under 2e-16 in all). Rounding: each sample's phase is off by
+// about eps * mean * w, and the FFT adds eps * log2 N per sample, so
+// P(K <= k), a sum of at most N terms, is off by less than the sum of the
+// samples' errors: about eps * 3 * mean / sd, below 1e-12 for 10^9 games.
+void JackpotLaw::transform(std::span<const std::pair<double, std::int64_t>> parts) {
+    const double t = halfWidth(variance_);
+    const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(mean_ - t)));
+    const auto hi = static_cast<std::int64_t>(
+        std::min(static_cast<double>(most_), std::ceil(mean_ + t)));
+    std::int64_t points = 1;
+    while (points < hi - lo + 1) {
+        points *= 2;
     }
-    if (cost > kConvolutionBudget) {
+    if (points > kMostPoints) {
         kind_ = Kind::Approximate;
         return;
     }
-    kind_ = Kind::Convolved;
-    Window law = termsOf(parts.front().second, parts.front().first);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        law = convolve(law, termsOf(parts[i].second, parts[i].first));
+    kind_ = Kind::Transformed;
+    const auto n = static_cast<std::size_t>(points);
+    std::vector<std::complex<double>> samples(n);
+    // |phi| falls as w goes from 0 to pi (each factor's modulus does), so the
+    // samples stop at the first negligible one; phi(-w) is phi(w)'s conjugate.
+    for (std::size_t j = 0; j <= n / 2; ++j) {
+        const double w = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n);
+        const double halfSine = std::sin(w / 2);
+        std::complex<double> log{0, 0};
+        for (const auto& [p, games] : parts) {
+            log += static_cast<double>(games) * logFactor(p, w, halfSine);
+        }
+        if (log.real() < kNegligible) {
+            break;
+        }
+        // e^{-i w_j lo}, its phase reduced exactly in whole numbers.
+        const auto turn = static_cast<std::int64_t>(j) * lo % points;
+        const double phase =
+            log.imag() - 2 * std::numbers::pi * static_cast<double>(turn) / static_cast<double>(n);
+        samples[j] = std::polar(std::exp(log.real()), phase);
+        if (j != 0 && j != n - j) {
+            samples[n - j] = std::conj(samples[j]);
+        }
     }
-    first_ = law.first;
-    below_.resize(law.terms.size());
-    above_.resize(law.terms.size());
-    double running = 0;
-    for (std::size_t i = 0; i < law.terms.size(); ++i) {
-        running += law.terms[i];
-        below_[i] = running;
+    std::vector<std::complex<double>> terms(n);
+    kissfft<double>(n, false).transform(samples.data(), terms.data());
+
+    const auto size = static_cast<std::size_t>(std::min(points, most_ - lo + 1));
+    first_ = lo;
+    below_.resize(size);
+    above_.resize(size);
+    long double running = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        running += std::max(0.0, terms[i].real() / static_cast<double>(n));
+        below_[i] = static_cast<double>(running);
     }
     running = 0;
-    for (std::size_t i = law.terms.size(); i-- > 0;) {
-        running += law.terms[i];
-        above_[i] = running;
+    for (std::size_t i = size; i-- > 0;) {
+        running += std::max(0.0, terms[i].real() / static_cast<double>(n));
+        above_[i] = static_cast<double>(running);
     }
 }
 
@@ -173,7 +166,7 @@ double JackpotLaw::cdf(std::int64_t k) const {
         return k >= games_ ? 1.0
                            : boost::math::cdf(Binomial(static_cast<double>(games_), probability_),
                                               static_cast<double>(k));
-    case Kind::Convolved:
+    case Kind::Transformed:
         if (k < first_) {
             return 0;
         }
@@ -200,7 +193,7 @@ double JackpotLaw::atLeast(std::int64_t k) const {
         // The upper tail directly, accurate where it is tiny.
         return boost::math::cdf(boost::math::complement(
             Binomial(static_cast<double>(games_), probability_), static_cast<double>(k - 1)));
-    case Kind::Convolved:
+    case Kind::Transformed:
         if (k < first_) {
             return 1;
         }
@@ -226,7 +219,7 @@ std::int64_t JackpotLaw::quantile(double level) const {
                                                std::min(level, 1.0));
         return static_cast<std::int64_t>(q);
     }
-    case Kind::Convolved: {
+    case Kind::Transformed: {
         const auto it = std::lower_bound(below_.begin(), below_.end(), level);
         return first_ + static_cast<std::int64_t>(
                             std::min<std::size_t>(it - below_.begin(), below_.size() - 1));

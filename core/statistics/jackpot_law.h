@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace karamerio {
@@ -18,15 +19,19 @@ struct JackpotStretch {
 // binomial).
 //
 // - One probability: exact at any length, from Boost.Math's binomial law.
-// - Several: their exact convolution while it is small (its cost, the
-//   products of the laws' widths, at most kConvolutionBudget terms).
-// - Beyond: the normal law with its skewness corrected (Edgeworth's series
-//   for the distribution, Cornish-Fisher's for the quantiles) and a
-//   continuity correction; its quantiles are within one jackpot of the
-//   exact ones.
+// - Several: exact over the window that holds the law's mass, from its
+//   characteristic function sampled at one point per count of the window
+//   and turned back into the terms by one FFT (see jackpot_law.cpp for the
+//   error: below 1e-12 in P(K <= k) wherever it is used).
+// - A window wider than kMostPoints counts (about 7.5 * 10^10 games at 1/20,
+//   far beyond any run played here): the normal law with its skewness
+//   corrected (Edgeworth's series for the distribution, Cornish-Fisher's for
+//   the quantiles) and a continuity correction, marked not exact.
 class JackpotLaw {
 public:
-    static constexpr double kConvolutionBudget = 2e5;
+    // The widest window computed exactly: 2^20 counts cost about 50 MB and
+    // a few tens of milliseconds.
+    static constexpr std::int64_t kMostPoints = std::int64_t{1} << 20;
 
     // `oddsKnown` false: the stretches' probabilities are averages of games
     // played at others, and the law is only an approximation.
@@ -46,7 +51,8 @@ public:
     std::int64_t quantile(double level) const;
 
 private:
-    enum class Kind { Single, Convolved, Approximate };
+    enum class Kind { Single, Transformed, Approximate };
+    void transform(std::span<const std::pair<double, std::int64_t>> parts);
     double approximateCdf(std::int64_t k) const;
 
     Kind kind_ = Kind::Single;
@@ -58,7 +64,7 @@ private:
     // Single: its games and probability.
     std::int64_t games_ = 0;
     double probability_ = 0;
-    // Convolved: P(K <= first_ + i), and P(K >= first_ + i).
+    // Transformed: P(K <= first_ + i), and P(K >= first_ + i).
     std::int64_t first_ = 0;
     std::vector<double> below_;
     std::vector<double> above_;
