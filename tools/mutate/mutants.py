@@ -448,7 +448,7 @@ MUTANTS = [
     Mutant("drought-chain-loss-series-sign", "core/statistics/miss_run_chain.cpp",
            "-lost * (1 + lost * (0.5 + lost", "-lost * (1 - lost * (0.5 + lost", LAW),
     Mutant("drought-quantile-off-by-one", "core/statistics/drought_law.cpp",
-           "return 1 - atLeast(k + 1).chance >= level;", "return 1 - atLeast(k).chance >= level;",
+           "return 1 - atLeast(k + 1).chance; };", "return 1 - atLeast(k).chance; };",
            LAW),
     Mutant("run-outlook-exact-ignores-droughts", "core/statistics/run_outlook.cpp",
            "o.exact = o.balance.exact && droughts.isExact();", "o.exact = o.balance.exact;", LAW),
