@@ -231,21 +231,47 @@ std::optional<std::uint64_t> wholeNumber(const OptionEntry& option, const QStrin
 
 // --efficiency: a slider's whole number, or the one other value the
 // settings dialog holds.
-std::optional<float> efficiencyValue(const GivenOptions& given, std::string& error) {
+std::optional<float> efficiencyValue(const QString& value, std::string& error) {
     const OptionEntry& option = kOptions[EfficiencyOption];
-    const auto& value = given.values[EfficiencyOption];
-    if (!error.empty() || !value) {
-        return std::nullopt;
-    }
-    if (*value == QLatin1String(option.otherValue)) {
+    if (value == QLatin1String(option.otherValue)) {
         // from_chars: the same in every locale.
         const std::string_view other(option.otherValue);
         float held = 0.0f;
         std::from_chars(other.data(), other.data() + other.size(), held);
         return held;
     }
-    const auto number = wholeNumber(option, *value, error);
+    const auto number = wholeNumber(option, value, error);
     return number ? std::optional<float>(static_cast<float>(*number)) : std::nullopt;
+}
+
+// A setting's value, or its comma list of values: one value goes to
+// `single`, two or more to `list`.
+template <typename T, typename Read>
+void settingValues(const GivenOptions& given, OptionId id, std::optional<T>& single,
+                   std::vector<T>& list, std::string& error, Read read) {
+    const auto& value = given.values[static_cast<std::size_t>(id)];
+    if (!error.empty() || !value) {
+        return;
+    }
+    const QStringList items = value->split(QLatin1Char(','));
+    std::vector<T> values;
+    for (const QString& item : items) {
+        if (items.size() > 1 && item.isEmpty()) {
+            error = dashed(kOptions[id]) + " takes a list of values without an empty one, not " +
+                    quotedArgument(*value);
+            return;
+        }
+        const std::optional<T> one = read(item);
+        if (!one) {
+            return;
+        }
+        values.push_back(*one);
+    }
+    if (values.size() == 1) {
+        single = values.front();
+    } else {
+        list = std::move(values);
+    }
 }
 
 // The options' values, each checked against its range.
@@ -262,16 +288,28 @@ void readValues(const GivenOptions& given, CommandLine& line, std::string& error
         return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
     };
 
+    const auto smallValue = [&](OptionId id) {
+        return [&, id](const QString& item) -> std::optional<int> {
+            const auto value = wholeNumber(kOptions[static_cast<std::size_t>(id)], item, error);
+            return value ? std::optional<int>(static_cast<int>(*value)) : std::nullopt;
+        };
+    };
+
     line.seed = number(SeedOption);
-    line.jackpot = small(JackpotOption);
-    line.reach = small(ReachOption);
-    line.efficiency = efficiencyValue(given, error);
+    CommandLine::SideBySide& lists = line.sideBySide;
+    settingValues(given, JackpotOption, line.jackpot, lists.jackpot, error,
+                  smallValue(JackpotOption));
+    settingValues(given, ReachOption, line.reach, lists.reach, error, smallValue(ReachOption));
+    settingValues(given, EfficiencyOption, line.efficiency, lists.efficiency, error,
+                  [&](const QString& item) { return efficiencyValue(item, error); });
     line.speed = small(SpeedOption);
     if (const auto games = number(SimulateOption)) {
         line.mode = CommandLine::Mode::Simulate;
         line.games = static_cast<std::int64_t>(*games);
     }
     line.runs = small(RunsOption).value_or(line.runs);
+    line.budget = number(BudgetOption);
+    line.target = number(TargetOption);
     line.jobs = small(JobsOption);
     if (const auto& format = given.values[FormatOption]; error.empty() && format) {
         if (*format == QLatin1String("text")) {
@@ -305,6 +343,10 @@ void checkRunFiles(const CommandLine& line, std::string& error) {
         error = "--resume goes on with one run, so it cannot be used with --runs";
     } else if (!line.recordFile.isEmpty() && line.mode == CommandLine::Mode::Simulate) {
         error = "--record keeps the window's run; with --simulate use --save";
+    } else if (!line.saveFile.isEmpty() && line.sideBySide.any()) {
+        error = "--save keeps one run, so its settings take one value each, not a list";
+    } else if (!line.resumeFile.isEmpty() && line.sideBySide.any()) {
+        error = "--resume goes on with one run, so its settings take one value each, not a list";
     }
 }
 
@@ -314,6 +356,16 @@ void checkCombination(const GivenOptions& given, const CommandLine& line, std::s
     for (std::size_t id = 0; id < kOptions.size() && !simulate; ++id) {
         if (kOptions[id].simulationOnly && given.values[id]) {
             error = dashed(kOptions[id]) + " needs --simulate";
+            return;
+        }
+    }
+    const CommandLine::SideBySide& lists = line.sideBySide;
+    for (const auto& [id, listed] : {std::pair{JackpotOption, !lists.jackpot.empty()},
+                                     std::pair{ReachOption, !lists.reach.empty()},
+                                     std::pair{EfficiencyOption, !lists.efficiency.empty()}}) {
+        if (listed && !simulate) {
+            error =
+                dashed(kOptions[id]) + " takes one value for the window; a list needs --simulate";
             return;
         }
     }
@@ -352,6 +404,28 @@ ParsedCommandLine parseCommandLine(const QStringList& arguments) {
 
 std::string usageError(const std::string& error) {
     return "karamerio: " + error + "\nTry 'karamerio --help' for more information.\n";
+}
+
+std::vector<CommandLine> settingsCombinations(const CommandLine& line) {
+    // A setting without a list is one value (perhaps none) in every combination.
+    const auto choices = [](const auto& list, const auto& single) {
+        std::vector<std::decay_t<decltype(single)>> values(list.begin(), list.end());
+        return values.empty() ? std::vector{single} : values;
+    };
+    std::vector<CommandLine> lines;
+    for (const auto& jackpot : choices(line.sideBySide.jackpot, line.jackpot)) {
+        for (const auto& reach : choices(line.sideBySide.reach, line.reach)) {
+            for (const auto& efficiency : choices(line.sideBySide.efficiency, line.efficiency)) {
+                CommandLine one = line;
+                one.sideBySide = {};
+                one.jackpot = jackpot;
+                one.reach = reach;
+                one.efficiency = efficiency;
+                lines.push_back(std::move(one));
+            }
+        }
+    }
+    return lines;
 }
 
 void applySettings(const CommandLine& line, MachineSettings& settings) {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/report/format_writer.h"
 #include "core/settings/machine_settings.h"
@@ -20,8 +21,19 @@ struct CommandLine {
     std::optional<int> reach;
     std::optional<float> efficiency; // a slider's whole number, or the held 18.5
     std::optional<int> speed;
+    // With --simulate, the settings given a comma list of two or more values
+    // (their single values above stay empty): every combination is played
+    // side by side.
+    struct SideBySide {
+        std::vector<int> jackpot;
+        std::vector<int> reach;
+        std::vector<float> efficiency;
+        bool any() const { return !jackpot.empty() || !reach.empty() || !efficiency.empty(); }
+    } sideBySide;
     std::int64_t games = 0;
     int runs = 1;
+    std::optional<std::int64_t> budget; // yen; the lines a run ends at
+    std::optional<std::int64_t> target;
     std::optional<int> jobs; // the cores when not given
     ReportFormat format = ReportFormat::Text;
     bool history = false;
@@ -55,6 +67,11 @@ std::string usageError(const std::string& error);
 // An argument as a message quotes it: control characters escaped (\x1b,
 // \n) and a long one cut, so that the message stays one plain line.
 std::string quotedArgument(const QString& argument);
+
+// The lines of each combination of the side-by-side settings, in the order
+// given (the jackpot's values outermost, then the reach's, the efficiency's
+// innermost), each with single values; the line itself when it has none.
+std::vector<CommandLine> settingsCombinations(const CommandLine& line);
 
 // A file's name as a message shows it: escaped as an argument is, whole and
 // unquoted, since it comes before a colon ("karamerio: NAME: problem").

@@ -4,6 +4,8 @@
 #include <sstream>
 #include <vector>
 
+#include "core/statistics/session_plan.h"
+
 namespace karamerio {
 
 namespace {
@@ -18,20 +20,24 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
      "--runs R, run r is seeded N + r; without --seed, N is taken from the clock and printed."},
     {"jackpot", "", "D", 20, 500, false, "jackpot probability 1/D (default 240)",
      "Starts the machine with a jackpot probability of 1 in D instead of 1 in 240, as the "
-     "settings dialog's slider \"大当たり確率\" would set it."},
+     "settings dialog's slider \"大当たり確率\" would set it. With --simulate it takes a "
+     "comma list (240,320,399), as --reach and --efficiency do: every combination of the "
+     "lists is played with the same seeds and reported side by side, in the order given "
+     "(the jackpot's values outermost, the efficiency's innermost). The window takes one "
+     "value each."},
     {"reach", "", "M", 2, 50, false, "reach probability 1/M (default 5)",
      "Starts the machine with a reach probability of 1 in M instead of 1 in 5, as the slider "
-     "\"リーチ発生確率\" would set it."},
+     "\"リーチ発生確率\" would set it; a comma list with --simulate, as for --jackpot."},
     {"efficiency", "", "E", 1, 100, false, "balls one game costs (default 18.5)",
      "Starts the machine with E balls a game instead of the default 18.5: a whole number, as "
      "the slider \"回転効率\" gives, or 18.5 itself, which the settings dialog holds until it "
-     "is first confirmed.",
+     "is first confirmed. A comma list with --simulate, as for --jackpot (16,18.5).",
      "18.5"},
     {"speed", "", "S", 1, 200, false, "milliseconds between frames (default 1)",
      "Plays a frame every S milliseconds, as confirming the settings dialog with the slider "
      "\"コンピュータ速度\" at S does. Without it the window starts at 1 ms a frame. With "
-     "--simulate it changes nothing in the report; --save keeps it for the window that resumes "
-     "the run."},
+     "--simulate it changes only the report's hourly figure (時給), which is at the window's "
+     "pace; --save keeps it for the window that resumes the run."},
     {"simulate", "", "GAMES", 1, kMaxGames, false, "play GAMES games without a window and report",
      "Plays GAMES games without a window, through the same lottery, draws and booking as the "
      "window, and writes the counters the window would show once those games have been played. "
@@ -39,6 +45,17 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
     {"runs", "", "R", 1, 1'000'000, true, "play R independent runs (default 1)",
      "Plays R independent runs of GAMES games each; with R above 1 the report adds the "
      "distribution of the final balance over the runs."},
+    {"budget", "", "YEN", 1, kFarthestLine, true, "end a run once YEN yen are lost",
+     "Ends a run after the first game whose balance is -YEN or below: the money is gone. "
+     "GAMES stays the time limit. Each run then says how it ended, and the expected figures "
+     "add the exact chances of each ending and the spread of the games a run lasts. With "
+     "--resume the line is the run's own, YEN below the balance it started from, and the "
+     "chances are those from where the kept run stands; a kept run already below it is "
+     "refused."},
+    {"target", "", "YEN", 0, kFarthestLine, true, "end a run once it is YEN yen ahead",
+     "Ends a run after the first game whose balance is +YEN or above, as --budget ends it "
+     "below; the two go together or alone. With --resume a target below the kept run's "
+     "balance is refused."},
     {"jobs", "", "J", 1, 1024, true, "spread the runs over J threads (default: the CPUs)",
      "Spreads the runs over J threads; each run is played whole on one thread, so the results "
      "are the same whatever J is. The default is the number of processors the program may run "
@@ -98,9 +115,10 @@ const char* const kToolkitOptionsNote =
 const std::array<const char*, 4> kUsageLines = {{
     "karamerio [--seed N] [--jackpot D] [--reach M] [--efficiency E] [--speed S] "
     "[--resume FILE] [--record FILE]",
-    "karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M] [--efficiency E] "
-    "[--speed S] [--runs R] [--jobs J] [--format text|json|csv] [--history] [--resume FILE] "
-    "[--save FILE]",
+    "karamerio --simulate GAMES [--seed N] [--jackpot D[,D...]] [--reach M[,M...]] "
+    "[--efficiency E[,E...]] "
+    "[--speed S] [--runs R] [--budget YEN] [--target YEN] [--jobs J] [--format text|json|csv] "
+    "[--history] [--resume FILE] [--save FILE]",
     "karamerio --help",
     "karamerio --version",
 }};

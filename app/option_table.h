@@ -31,6 +31,8 @@ enum OptionId : int {
     SpeedOption,
     SimulateOption,
     RunsOption,
+    BudgetOption,
+    TargetOption,
     JobsOption,
     FormatOption,
     HistoryOption,

@@ -15,6 +15,7 @@
 #include "app/simulation_report.h"
 #include "app/standard_output.h"
 #include "app/termination.h"
+#include "core/machine/money.h"
 #include "core/random/uniform_source.h"
 #include "core/saving/saved_run.h"
 #include "core/simulation/simulation.h"
@@ -133,6 +134,46 @@ std::unique_ptr<SavedRun> runToPlay(const CommandLine& line) {
     return run;
 }
 
+RunLines linesOf(const CommandLine& line) {
+    return {line.budget, line.target};
+}
+
+// What is wrong with the line's budget and target for a run standing with
+// `ballsHeld` balls, in one line; empty when nothing is.
+std::string planProblem(const CommandLine& line, const RunStanding& standing) {
+    const std::optional<PlanFault> fault =
+        planFault(standing, linesOf(line).plan(line.games));
+    if (!fault) {
+        return {};
+    }
+    const std::string balance = std::to_string(balanceOf(standing.ballsHeld));
+    switch (*fault) {
+    case PlanFault::BudgetNotPositive:
+        return "--budget takes a loss of 1 yen or more";
+    case PlanFault::BudgetAlreadySpent:
+        return "--budget " + std::to_string(*line.budget) + " is already lost: the run's balance is " +
+               balance + " yen";
+    case PlanFault::TargetBelowBalance:
+        return "--target " + std::to_string(*line.target) + " is below the run's balance of " +
+               balance + " yen";
+    case PlanFault::LineTooFar:
+        return "--budget and --target take at most " + std::to_string(kFarthestLine) + " yen";
+    case PlanFault::GamesOutOfRange:
+        return "--simulate takes at most " + std::to_string(kMostSessionGames) +
+               " games with --budget or --target";
+    }
+    return {};
+}
+
+// Says a plan's problem in the program's error style; false when there is one.
+bool planIsGood(const CommandLine& line, const RunStanding& standing) {
+    const std::string problem = planProblem(line, standing);
+    if (!problem.empty()) {
+        std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+    }
+    return problem.empty();
+}
+
 // Keeps the run where --save says; false once the problem is said.
 bool keepRun(const CommandLine& line, const SavedRun& run) {
     if (line.saveFile.isEmpty()) {
@@ -151,8 +192,10 @@ bool keepRun(const CommandLine& line, const SavedRun& run) {
 int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) {
     const std::int64_t gamesBefore = run.state.totalGames;
     std::atomic<std::int64_t> done{0};
+    // The chances are those from where the run stands before these games.
+    const RunStanding standing{run.state.ballsHeld, run.settings};
     std::future<RunResult> playing = std::async(std::launch::async, [&] {
-        return continueRun(run, line.games, line.history, &stopRequested, &done);
+        return continueRun(run, line.games, line.history, &stopRequested, &done, linesOf(line));
     });
     while (playing.wait_for(std::chrono::milliseconds(100)) != std::future_status::ready) {
         progress.show(done.load(), line.games);
@@ -168,22 +211,36 @@ int playKeptRun(const CommandLine& line, SavedRun& run, ProgressLine& progress) 
     request.games = gamesBefore + line.games;
     request.runs = 1;
     request.history = line.history;
-    writeReport(std::cout, line.format, request, {result}, &run.record);
+    request.lines = linesOf(line);
+    request.frameMilliseconds = run.frameInterval;
+    ReportWriter writer(std::cout, line.format, request,
+                        ReportStart{standing, gamesBefore, &run.record});
+    writer.stopWhen(&stopRequested);
+    writer.add(result);
+    writer.finish();
     return endingStatus(result.partial);
 }
 
-// Runs played from the start on worker threads, reported as they come.
-int playRuns(const CommandLine& line, ProgressLine& progress) {
+// What the line asks to play from the start, seeded with `seed`.
+SimulationRequest requestOf(const CommandLine& line, std::uint64_t seed) {
     SimulationRequest request;
     setDefaultSettings(request.settings);
     applySettings(line, request.settings);
-    request.firstSeed = line.seed.value_or(clockSeed());
+    request.firstSeed = seed;
     request.games = line.games;
     request.runs = line.runs;
     request.jobs = line.jobs.value_or(usableProcessors());
     request.history = line.history;
+    request.lines = linesOf(line);
+    request.frameMilliseconds = line.speed.value_or(1);
+    return request;
+}
 
+// Runs played from the start on worker threads, reported as they come.
+int playRuns(const CommandLine& line, ProgressLine& progress) {
+    const SimulationRequest request = requestOf(line, line.seed.value_or(clockSeed()));
     ReportWriter writer(std::cout, line.format, request);
+    writer.stopWhen(&stopRequested);
     bool anyPartial = false;
     simulate(
         request,
@@ -199,6 +256,41 @@ int playRuns(const CommandLine& line, ProgressLine& progress) {
     return endingStatus(anyPartial);
 }
 
+// Every combination of the settings' lists, in order, each played from the
+// same seeds; a stop ends the combination being played and the report.
+int playSideBySide(const CommandLine& line, ProgressLine& progress) {
+    const std::vector<CommandLine> lines = settingsCombinations(line);
+    const std::uint64_t seed = line.seed.value_or(clockSeed());
+    SideBySideWriter writer(std::cout, line.format);
+    writer.stopWhen(&stopRequested);
+    bool anyPartial = false;
+    for (std::size_t s = 0; s < lines.size() && !stopRequested.load(); ++s) {
+        const SimulationRequest request = requestOf(lines[s], seed);
+        writer.beginSection(request);
+        const auto before = static_cast<std::int64_t>(s);
+        const auto sections = static_cast<std::int64_t>(lines.size());
+        bool outputGood = true;
+        simulate(
+            request,
+            [&](RunResult&& run) {
+                progress.clear();
+                anyPartial = anyPartial || run.partial;
+                return outputGood = writer.add(run);
+            },
+            &stopRequested,
+            [&](std::int64_t done, std::int64_t total) {
+                progress.show(before * total + done, sections * total);
+            });
+        progress.clear();
+        writer.finishSection();
+        if (!outputGood) {
+            break;
+        }
+    }
+    writer.finish();
+    return endingStatus(anyPartial);
+}
+
 } // namespace
 
 int runSimulation(const CommandLine& line) {
@@ -209,10 +301,20 @@ int runSimulation(const CommandLine& line) {
             return 1;
         }
     }
+    MachineSettings settings;
+    setDefaultSettings(settings);
+    applySettings(line, settings);
+    if (!planIsGood(line, kept ? RunStanding{kept->state.ballsHeld, kept->settings}
+                               : RunStanding{0, settings})) {
+        return 2;
+    }
     // From here on a stop signal ends the games in hand and the report says so.
     catchStopSignals();
     ProgressLine progress;
-    return kept ? playKeptRun(line, *kept, progress) : playRuns(line, progress);
+    if (kept) {
+        return playKeptRun(line, *kept, progress);
+    }
+    return line.sideBySide.any() ? playSideBySide(line, progress) : playRuns(line, progress);
 }
 
 } // namespace karamerio

@@ -146,7 +146,8 @@ void compareLaws(std::int64_t games) {
     std::size_t bytes = 0;
     const Cost block = timed([&] {
         std::ostringstream out;
-        writeReport(out, ReportFormat::Json, request, {result}, &statistics);
+        writeReport(out, ReportFormat::Json, request, {result},
+                    ReportStart{{0, now}, 0, &statistics});
         bytes = out.str().size();
     }, 5);
 

@@ -44,8 +44,18 @@ std::string cell(const Figure& figure) {
 
 } // namespace
 
+void CsvWriter::lead(std::string name, std::string value) {
+    leadName_ = std::move(name);
+    leadValue_ = std::move(value);
+}
+
 void CsvWriter::head(const ReportHead& head) {
-    bool first = true;
+    if (headerWritten_) {
+        return;
+    }
+    headerWritten_ = true;
+    bool first = leadName_.empty();
+    out_ << leadName_;
     eachColumn(head.runShape, "", [&](const std::string& name, const Figure&) {
         out_ << (first ? "" : ",") << name;
         first = false;
@@ -54,7 +64,8 @@ void CsvWriter::head(const ReportHead& head) {
 }
 
 void CsvWriter::run(const RunRecord& run) {
-    bool first = true;
+    bool first = leadName_.empty();
+    out_ << leadValue_;
     eachColumn(run.figures, "", [&](const std::string&, const Figure& figure) {
         out_ << (first ? "" : ",") << cell(figure);
         first = false;

@@ -14,12 +14,18 @@ namespace karamerio {
 class CsvWriter final : public FormatWriter {
 public:
     explicit CsvWriter(std::ostream& out) : out_(out) {}
+    // Sections of one table: a first column `name` whose value on the lines
+    // that follow is `value`; the header is written for the first section only.
+    void lead(std::string name, std::string value);
     void head(const ReportHead& head) override;
     void run(const RunRecord& run) override;
     void end(const ReportEnd&) override {}
 
 private:
     std::ostream& out_;
+    std::string leadName_;
+    std::string leadValue_;
+    bool headerWritten_ = false;
 };
 
 } // namespace karamerio

@@ -1,11 +1,15 @@
 #include "app/report/report_figures.h"
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <string>
+#include <thread>
 
 #include "core/machine/number_text.h"
 #include "core/simulation/balance_distribution.h"
+#include "core/statistics/player_figures.h"
 
 namespace karamerio {
 
@@ -98,16 +102,32 @@ Figure stretchRow(const StretchSummary& s) {
 
 } // namespace
 
-ReportHead ReportFigures::head() {
+ReportFigures::ReportFigures(const SimulationRequest& request,
+                             const std::optional<ReportStart>& start)
+    : request_(request), start_(start.value_or(ReportStart{{0, request.settings}, 0})),
+      expectations_(request.settings, start_.record) {}
+
+std::vector<Figure> ReportFigures::settingsFigures() const {
     const MachineSettings& settings = request_.settings;
-    const std::string efficiency = efficiencyText(settings);
-    Figure block{"settings", {}, "", "", {}};
-    block.figures = {
+    return {
         setting("jackpot", "大当たり確率", std::to_string(settings.jackpotDenominator), true),
         setting("reach", "リーチ発生確率",
                 std::to_string(reachSliderValue(settings.reachProbability)), true),
-        setting("efficiency", "回転効率", efficiency, false),
+        setting("efficiency", "回転効率", efficiencyText(settings), false),
     };
+}
+
+std::string ReportFigures::settingsName() const {
+    std::string name;
+    for (const Figure& figure : settingsFigures()) {
+        name += (name.empty() ? "" : " ") + figure.shown;
+    }
+    return name;
+}
+
+ReportHead ReportFigures::head() {
+    Figure block{"settings", {}, "", "", {}};
+    block.figures = settingsFigures();
     RunResult shape;
     shape.games = request_.games;
     return {{block, count("games", "", request_.games)}, runFigures(shape, false), request_.runs};
@@ -118,6 +138,8 @@ RunRecord ReportFigures::run(const RunResult& run) {
     anyPartial_ = anyPartial_ || run.partial;
     if (!run.partial) {
         completeBalances_.push_back(run.balance);
+        completeEndings_.push_back(run.ended);
+        completeGames_.push_back(run.games - start_.gamesBefore);
     }
     return {runFigures(run, true), run.partial};
 }
@@ -132,8 +154,12 @@ std::vector<Figure> ReportFigures::runFigures(const RunResult& run, bool ofARun)
     for (const Counter& counter : kCounters) {
         figures.push_back(count(counter.key, counter.caption, run.*counter.value));
     }
+    if (request_.lines.any()) {
+        figures.push_back(endedFigure(run));
+    }
     const ExpectedFigures expected = ofARun ? expectations_.of(run) : ExpectedFigures{};
     figures.push_back(expectedBlock(run.games, expected.outlook, true));
+    figures.push_back(playerBlock());
     figures.push_back(stretchesList(expected.stretches));
     figures.push_back({"partial", run.partial, "", "", {}});
     if (request_.history) {
@@ -143,7 +169,9 @@ std::vector<Figure> ReportFigures::runFigures(const RunResult& run, bool ofARun)
 }
 
 ReportEnd ReportFigures::end() {
-    const bool stopped = anyPartial_ || reported_ < request_.runs;
+    // Chances given up at a stop leave the report short too.
+    const bool lawGivenUp = law_ && !*law_;
+    const bool stopped = anyPartial_ || reported_ < request_.runs || lawGivenUp;
     ReportEnd end{{}, stopped};
     if (request_.runs > 1) {
         // For people, what the law gives for the games asked, under the table.
@@ -152,7 +180,13 @@ ReportEnd ReportFigures::end() {
         Figure expected = expectedBlock(request_.games, expectations_.of(asked).outlook, false);
         expected.key.clear();
         end.figures.push_back(std::move(expected));
+        Figure player = playerBlock();
+        player.key.clear();
+        end.figures.push_back(std::move(player));
         end.figures.push_back(spreadBlock());
+        if (request_.lines.any()) {
+            end.figures.push_back(endingsBlock());
+        }
     }
     if (stopped) {
         end.figures.push_back(count("runs_asked", "", request_.runs));
@@ -191,6 +225,10 @@ Figure ReportFigures::expectedBlock(std::int64_t games, const RunOutlook& o, boo
     };
     // People read the range on one line.
     block.figures[1].shown += " .. " + std::to_string(expected.high);
+    if (request_.lines.any()) {
+        std::vector<Figure> session = sessionFigures();
+        block.figures.insert(block.figures.end(), session.begin(), session.end());
+    }
     return block;
 }
 
@@ -226,6 +264,110 @@ Figure ReportFigures::spreadBlock() {
             real("share_ahead", "プラス収支の割合", d.shareAhead, 6, true),
         };
     }
+    return block;
+}
+
+} // namespace karamerio
+
+namespace karamerio {
+
+namespace {
+
+// A chance: programs get nine decimals, people a percentage with two.
+Figure chance(const char* key, const char* caption, double value) {
+    return {key, Number{realText(value, 9)}, caption, realText(100.0 * value, 2) + "%", {}};
+}
+
+// The law, given up once `stop` is set: a long one (a favourable setting
+// with a budget alone over many games) must not outlast a Ctrl+C. A watcher
+// turns the flag a signal sets into the law's stop request.
+std::optional<SessionLaw> lawUnlessStopped(const RunStanding& standing, const SessionPlan& plan,
+                                           const std::atomic<bool>* stop) {
+    if (stop == nullptr) {
+        return sessionLaw(standing, plan);
+    }
+    std::stop_source source;
+    const std::jthread watcher([&](std::stop_token done) {
+        while (!done.stop_requested()) {
+            if (stop->load()) {
+                source.request_stop();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
+    return sessionLaw(standing, plan, source.get_token());
+}
+
+const char* endingKey(SessionEnd end) {
+    return end == SessionEnd::Budget ? "budget" : end == SessionEnd::Target ? "target" : "games";
+}
+
+const char* endingShown(SessionEnd end) {
+    return end == SessionEnd::Budget ? "予算" : end == SessionEnd::Target ? "目標" : "回転数";
+}
+
+} // namespace
+
+Figure ReportFigures::endedFigure(const RunResult& run) const {
+    return {"ended", std::string(endingKey(run.ended)), "終了理由", endingShown(run.ended), {}};
+}
+
+// The exact law of the plan from where the runs stood: the same for every
+// run, so computed once.
+std::vector<Figure> ReportFigures::sessionFigures() {
+    if (!law_) {
+        const SessionPlan plan = request_.lines.plan(request_.games - start_.gamesBefore);
+        // A plan with a fault is refused before any run is played.
+        law_ = planFault(start_.standing, plan) ? std::nullopt
+                                                : lawUnlessStopped(start_.standing, plan, stop_);
+    }
+    if (!*law_) {
+        return {};
+    }
+    const SessionLaw& law = **law_;
+    return {
+        chance("ruin_chance", "予算を失う確率", law.ruinChance),
+        chance("target_chance", "目標に届く確率", law.targetChance),
+        real("games_mean", "ゲーム数の期待値", law.gamesMean, 3, false),
+        count("games_p05", "ゲーム数の5%点", law.gamesP05),
+        count("games_p50", "ゲーム数の50%点", law.gamesP50),
+        count("games_p95", "ゲーム数の95%点", law.gamesP95),
+    };
+}
+
+// How the runs played to their end ended, and how many games they lasted.
+Figure ReportFigures::endingsBlock() const {
+    Figure block{"endings", {}, "終了理由の内訳", "", {}};
+    const auto runs = static_cast<double>(completeEndings_.size());
+    if (completeEndings_.empty()) {
+        return block;
+    }
+    for (const SessionEnd end : {SessionEnd::Budget, SessionEnd::Target, SessionEnd::Games}) {
+        const auto times = std::count(completeEndings_.begin(), completeEndings_.end(), end);
+        const std::string key = std::string("share_") + endingKey(end);
+        block.figures.push_back(
+            {key, Number{realText(static_cast<double>(times) / runs, 6)},
+             std::string(endingShown(end)) + "の割合",
+             realText(100.0 * static_cast<double>(times) / runs) + "%", {}});
+    }
+    const BalanceDistribution games = balanceDistribution(completeGames_);
+    block.figures.push_back(real("games_mean", "ゲーム数の平均", games.mean, 3, false));
+    block.figures.push_back(real("games_p05", "ゲーム数の5%点", games.percentile5, 3, false));
+    block.figures.push_back(real("games_p50", "ゲーム数の50%点", games.percentile50, 3, false));
+    block.figures.push_back(real("games_p95", "ゲーム数の95%点", games.percentile95, 3, false));
+    return block;
+}
+
+// What a player weighs the machine by, at the settings and the window's pace.
+Figure ReportFigures::playerBlock() const {
+    const PlayerFigures player = playerFigures(request_.settings, request_.frameMilliseconds);
+    Figure block{"player", {}, "打ち手の目安（1000円あたりの回転数、1時間の収支）", "", {}};
+    block.figures = {
+        real("border", "ボーダー", player.border, 3, false),
+        real("spin_rate", "回転率", player.spinRate, 3, false),
+        real("hourly", "時給", player.hourly, 3, false),
+    };
     return block;
 }
 

@@ -4,8 +4,6 @@ namespace karamerio {
 
 namespace {
 
-constexpr const char* kPartialNote = "中断: 途中までの結果です";
-
 // The figures a table of runs has a column for: captioned single values.
 bool inTable(const Figure& figure) {
     return !figure.caption.empty() && !figure.isBlock() && !figure.isList() && !figure.isRows();

@@ -10,6 +10,9 @@
 
 namespace karamerio {
 
+// What the text says under a report whose runs were cut short.
+inline constexpr const char* kPartialNote = "中断: 途中までの結果です";
+
 // Writes the report for people, under the captions the window gives its
 // figures: for one run a column of values, then its history; for several a
 // table of one row a run, then the end's blocks and each run's history.

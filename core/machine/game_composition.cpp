@@ -104,6 +104,39 @@ void bookGame(MachineState& state, const MachineSettings& settings, const Lotter
     ++state.totalGames;
 }
 
+// Phase D: the middle drum. In a reach or a jackpot it crawls one strip
+// position per seven frames onto its stop; in a miss it runs out at half
+// speed from a start taken in the digits' range, so it ends where it may.
+void writeMiddleStop(ScriptWriter& script, const LotteryResult& result, std::int16_t n) {
+    if (result.outcome == LotteryOutcome::Miss) {
+        script.rewind(MiddlePosition, wrapValue(WrapKind::Digit, result.middlePosition, -n));
+        for (int i = 0; i < n + 1; ++i) {
+            script.append(Hold, Advance, Hold);
+            script.append(Hold, Hold, Hold);
+        }
+        return;
+    }
+    script.rewind(MiddlePosition, wrapValue(WrapKind::StripPosition, result.middlePosition, -n));
+    for (int i = 0; i < n; ++i) {
+        script.append(Hold, Advance, Hold);
+        script.repeat(kSlowStepFrames - 1, Hold, Hold, Hold);
+    }
+}
+
+// Phase E: everything stands still; a jackpot lights the face meanwhile.
+void writeStillFrames(ScriptWriter& script, LotteryOutcome outcome) {
+    if (outcome != LotteryOutcome::Jackpot) {
+        script.repeat(kOtherStillFrames, Hold, Hold, Hold);
+        return;
+    }
+    for (int i = 1; i <= kJackpotStillFrames; ++i) {
+        const std::int16_t effect = i == 1                        ? ShowJackpotFace
+                                    : i == kJackpotEffectOffFrame ? ShowNormalFace
+                                                                  : NoEffect;
+        script.append(Hold, Hold, Hold, effect);
+    }
+}
+
 } // namespace
 
 std::int16_t wrapValue(WrapKind kind, int base, int delta) {
@@ -208,36 +241,9 @@ void composeGame(MachineState& state, const MachineSettings& settings, UniformSo
         script.append(Hold, Advance, Hold);
     }
 
-    // Phase D: the middle drum. In a reach or a jackpot it crawls one strip
-    // position per seven frames onto its stop; in a miss it runs out at half
-    // speed from a start taken in the digits' range, so it ends where it may.
-    const std::int16_t n = draws.middleSteps;
-    if (result.outcome == LotteryOutcome::Miss) {
-        script.rewind(MiddlePosition, wrapValue(WrapKind::Digit, result.middlePosition, -n));
-        for (int i = 0; i < n + 1; ++i) {
-            script.append(Hold, Advance, Hold);
-            script.append(Hold, Hold, Hold);
-        }
-    } else {
-        script.rewind(MiddlePosition,
-                      wrapValue(WrapKind::StripPosition, result.middlePosition, -n));
-        for (int i = 0; i < n; ++i) {
-            script.append(Hold, Advance, Hold);
-            script.repeat(kSlowStepFrames - 1, Hold, Hold, Hold);
-        }
-    }
-
-    // Phase E: everything stands still; a jackpot lights the face meanwhile.
-    if (result.outcome == LotteryOutcome::Jackpot) {
-        for (int i = 1; i <= kJackpotStillFrames; ++i) {
-            const std::int16_t effect = i == 1                        ? ShowJackpotFace
-                                        : i == kJackpotEffectOffFrame ? ShowNormalFace
-                                                                      : NoEffect;
-            script.append(Hold, Hold, Hold, effect);
-        }
-    } else {
-        script.repeat(kOtherStillFrames, Hold, Hold, Hold);
-    }
+    // Phase D: the middle drum; phase E: everything stands still.
+    writeMiddleStop(script, result, draws.middleSteps);
+    writeStillFrames(script, result.outcome);
 
     script.finish();
     state.scriptFinished = false;

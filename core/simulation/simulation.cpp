@@ -24,8 +24,8 @@ constexpr std::int64_t kCheckEvery = 1 << 14;
 
 // Plays up to `games` games, one `playOne(lastOfChunk)` each, in chunks of
 // kCheckEvery: between chunks it looks at `stop` and adds the chunk to
-// `gamesDone`. Returns the games played; `partial` is set when a stop came
-// first.
+// `gamesDone`. A game after which `playOne` returns false is the last.
+// Returns the games played; `partial` is set when a stop came first.
 template <typename PlayOne>
 std::int64_t playInChunks(std::int64_t games, const std::atomic<bool>* stop,
                           std::atomic<std::int64_t>* gamesDone, bool& partial, PlayOne playOne) {
@@ -37,11 +37,18 @@ std::int64_t playInChunks(std::int64_t games, const std::atomic<bool>* stop,
         }
         const std::int64_t chunkStart = played;
         const std::int64_t chunkEnd = std::min(games, played + kCheckEvery);
-        for (; played < chunkEnd; ++played) {
-            playOne(played + 1 == chunkEnd);
+        bool goOn = true;
+        while (goOn && played < chunkEnd) {
+            goOn = playOne(played + 1 == chunkEnd);
+            ++played;
         }
         if (gamesDone != nullptr) {
-            gamesDone->fetch_add(played - chunkStart, std::memory_order_relaxed);
+            // A run ended at a line counts its games left as done, so that
+            // the progress shown reaches its total.
+            gamesDone->fetch_add((goOn ? played : games) - chunkStart, std::memory_order_relaxed);
+        }
+        if (!goOn) {
+            break;
         }
     }
     return played;
@@ -85,7 +92,8 @@ public:
 } // namespace
 
 RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
-                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* gamesDone) {
+                      const std::atomic<bool>* stop, std::atomic<std::int64_t>* gamesDone,
+                      const RunLines& lines) {
     RunResult result;
     MachineState& state = run.state;
     MersenneUniform random;
@@ -93,10 +101,12 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
     KeptBoard board(run);
 
     bool composed = false;
+    const SessionPlan plan = lines.plan(games);
     playInChunks(games, stop, gamesDone, result.partial, [&](bool lastOfChunk) {
-        if (lastOfChunk) {
-            // The last game of a chunk may be the run's last: its script is
-            // written, for the window that goes on from it.
+        // The last game of a chunk may be the run's last, and with lines any
+        // game may be: its script is written, for the window that goes on
+        // from it.
+        if (lastOfChunk || lines.any()) {
             run.shownCounters = countersOf(state);
             composeGame(state, run.settings, random, board);
             run.frames += state.frameCount;
@@ -104,6 +114,9 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
         } else {
             run.frames += gameFrameCount(playGame(state, run.settings, random, &board));
         }
+        const std::optional<SessionEnd> reached = lineReached(plan, balanceOf(state.ballsHeld));
+        result.ended = reached.value_or(SessionEnd::Games);
+        return !reached;
     });
     run.generator = random.engine();
     if (composed) {
@@ -145,7 +158,7 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
 
 RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
                       bool history, const std::atomic<bool>* stop,
-                      std::atomic<std::int64_t>* gamesDone) {
+                      std::atomic<std::int64_t>* gamesDone, const RunLines& lines) {
     RunResult result;
     result.seed = seed;
     // The frame script is not written here; the state is on the heap only
@@ -154,15 +167,22 @@ RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::
     initialiseMachineState(*state);
     MersenneUniform random;
     random.seed(seed);
-    HistoryList lines(result.history);
-    CounterBoard* board = history ? &lines : nullptr;
+    HistoryList historyLines(result.history);
+    CounterBoard* board = history ? &historyLines : nullptr;
 
     // The window's first tick shows the empty frame 0 before the first game.
     std::int64_t frames = 1;
     std::int64_t longest = 0;
+    const SessionPlan plan = lines.plan(games);
     const std::int64_t played = playInChunks(games, stop, gamesDone, result.partial, [&](bool) {
         frames += gameFrameCount(playGame(*state, settings, random, board));
         longest = std::max(longest, state->gamesSinceJackpotShown);
+        if (!lines.any()) {
+            return true;
+        }
+        const std::optional<SessionEnd> reached = lineReached(plan, balanceOf(state->ballsHeld));
+        result.ended = reached.value_or(SessionEnd::Games);
+        return !reached;
     });
     // The next game's start publishes the last game, and the last jackpot's
     // line with it: the list shows it as soon as that game begins.
@@ -191,7 +211,7 @@ int simulate(const SimulationRequest& request, const RunSink& sink, const std::a
             handOver.played(*r, simulateRun(request.settings,
                                             request.firstSeed + static_cast<std::uint64_t>(*r),
                                             request.games, request.history, &handOver.halted(),
-                                            &gamesDone));
+                                            &gamesDone, request.lines));
         }
         handOver.playerEnded();
     };

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/settings/machine_settings.h"
+#include "core/statistics/session_plan.h"
 
 namespace karamerio {
 
@@ -24,7 +25,20 @@ struct RunResult {
     std::int64_t gamesSinceJackpot = 0; // the counter's value
     std::int64_t longestDrought = 0;    // the highest value that counter reached
     bool partial = false;
+    // What ended it: a line of its plan, or the games asked (or a stop).
+    SessionEnd ended = SessionEnd::Games;
     std::vector<std::string> history;
+};
+
+// The lines a run stops at (a plan's budget and target; its time limit is
+// the games asked). The run ends after the first game whose balance reaches
+// one, as lineReached says.
+struct RunLines {
+    std::optional<std::int64_t> budget;
+    std::optional<std::int64_t> target;
+    bool any() const { return budget || target; }
+    // The plan of `games` games with these lines.
+    SessionPlan plan(std::int64_t games) const { return {budget, target, games}; }
 };
 
 // Plays `games` games of one machine from its start-up state, drawn from a
@@ -32,9 +46,10 @@ struct RunResult {
 // booking as the window's composition, without the frame script. It checks
 // `stop` every few thousand games and ends early, partial, once it is set;
 // `gamesDone` (if given) grows as games are played.
+// With `lines`, it ends after the first game whose balance reaches one.
 RunResult simulateRun(const MachineSettings& settings, std::uint64_t seed, std::int64_t games,
                       bool history, const std::atomic<bool>* stop = nullptr,
-                      std::atomic<std::int64_t>* gamesDone = nullptr);
+                      std::atomic<std::int64_t>* gamesDone = nullptr, const RunLines& lines = {});
 
 struct SavedRun;
 
@@ -43,10 +58,11 @@ struct SavedRun;
 // The run is left as the window stands once the last game played has been
 // played to its end (its script composed and shown, the face drawn), so a
 // window can go on with it. The result covers the whole run since it
-// started; `history` adds its lines. Stops early, partial, as simulateRun.
+// started; `history` adds its lines. Stops early, partial, as simulateRun,
+// and at `lines`, which are the run's own (its balance since it started).
 RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
                       const std::atomic<bool>* stop = nullptr,
-                      std::atomic<std::int64_t>* gamesDone = nullptr);
+                      std::atomic<std::int64_t>* gamesDone = nullptr, const RunLines& lines = {});
 
 struct SimulationRequest {
     MachineSettings settings;
@@ -55,6 +71,10 @@ struct SimulationRequest {
     int runs = 1;
     int jobs = 1; // threads; each run is played whole on one of them
     bool history = false;
+    RunLines lines; // where each run stops before its games are played
+    // The window's pace, milliseconds a frame: what an hour of play is worth
+    // depends on it, the games played do not.
+    int frameMilliseconds = 1;
 };
 
 // Progress of a simulation: games played so far of all runs, and the total.

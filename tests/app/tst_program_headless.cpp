@@ -272,9 +272,12 @@ void TestProgramHeadless::helpAndVersion() {
         ending += "karamerio home page: <" + home + ">\n";
     }
     QVERIFY2(help.out.endsWith(ending), help.out.right(300).constData());
-    // The line for --simulate names every option it takes, --speed too.
-    QVERIFY(help.out.contains("karamerio --simulate GAMES [--seed N] [--jackpot D] [--reach M]\n"
-                              "                 [--efficiency E] [--speed S]"));
+    // The line for --simulate names every option it takes, --speed too, and
+    // the settings' lists.
+    QVERIFY(help.out.contains("karamerio --simulate GAMES [--seed N] [--jackpot D[,D...]]\n"
+                              "                 [--reach M[,M...]] [--efficiency E[,E...]] "
+                              "[--speed S]\n"
+                              "                 [--runs R] [--budget YEN] [--target YEN]"));
 
     // The version, then the licence's own copyright line and the licence.
     QFile licence(QStringLiteral(KARAMERIO_SOURCE_DIR "/LICENSE"));
@@ -473,8 +476,8 @@ void TestProgramHeadless::reportsAsRecorded_data() {
         {"twelve-without-history", {"--simulate", "800", "--seed", "3", "--runs", "12"}},
     };
     // The same lines as GNU tools let one write them: abbreviated, ended by
-    // "--", with the efficiency the settings dialog holds (18.5) or a frame
-    // interval named, which changes nothing a report says.
+    // "--", or with the efficiency the settings dialog holds (18.5). (A frame
+    // interval changes the hour's figures alone: the planner's suite shows it.)
     const struct {
         const char* name;
         const char* recorded;
@@ -485,8 +488,6 @@ void TestProgramHeadless::reportsAsRecorded_data() {
          {"--simulate=3000", "--seed", "5", "--format", "csv", "--"}},
         {"efficiency 18.5", "one-without-history.text",
          {"--simulate", "3000", "--seed", "5", "--efficiency", "18.5"}},
-        {"speed", "one-without-history.json",
-         {"--simulate", "3000", "--seed", "5", "--speed", "200", "--format", "json"}},
         {"abbreviated flags", "one-ending-on-a-jackpot.json",
          {"--simu", "668", "--seed", "7", "--hist", "--form=json", "--jo", "3", "--"}},
     };

@@ -22,6 +22,7 @@ private Q_SLOTS:
     void exactSeedsAndNoNegativeZero_data();
     void exactSeedsAndNoNegativeZero();
     void expectedBlockInEveryFormat();
+    void sideBySideTableLinesUp();
 };
 
 void TestSimulationReport::threeFormats() {
@@ -44,7 +45,8 @@ void TestSimulationReport::threeFormats() {
                                       "expected_balance_p50,expected_balance_p95,"
                                       "expected_longest_drought_chance,"
                                       "expected_longest_drought_p05,expected_longest_drought_p50,"
-                                      "expected_longest_drought_p95,partial,history"));
+                                      "expected_longest_drought_p95,player_border,player_spin_rate,"
+                                      "player_hourly,partial,history"));
     QVERIFY(lines[1].startsWith(QStringLiteral("0,500,%1,").arg(results[0].frames)));
     QVERIFY(lines[2].contains(QStringLiteral(",1,\"")));
 
@@ -224,6 +226,65 @@ void TestSimulationReport::expectedBlockInEveryFormat() {
     std::ostringstream one;
     writeReport(one, ReportFormat::Text, request, {results[0]});
     QVERIFY2(QString::fromStdString(one.str()).contains(block), one.str().c_str());
+}
+
+// Settings side by side for people: every row of the table is as wide as
+// its header in a terminal's columns (a full-width caption takes two), so
+// each value ends under its combination's name; a heading whose games differ
+// between the combinations keeps the part they share.
+void TestSimulationReport::sideBySideTableLinesUp() {
+    std::ostringstream text;
+    SideBySideWriter writer(text, ReportFormat::Text);
+    const int denominators[] = {20, 500};
+    const std::int64_t games[] = {1200, 37};
+    for (int s = 0; s < 2; ++s) {
+        SimulationRequest request;
+        setDefaultSettings(request.settings);
+        request.settings.jackpotDenominator = static_cast<std::int16_t>(denominators[s]);
+        request.games = 1200;
+        request.lines.budget = 5000;
+        writer.beginSection(request);
+        RunResult run;
+        run.seed = 3;
+        run.games = games[s];
+        run.balance = s == 0 ? 123456 : -5010;
+        run.ended = s == 0 ? SessionEnd::Games : SessionEnd::Budget;
+        writer.add(run);
+        writer.finishSection();
+    }
+    writer.finish();
+    const auto columns = [](const QString& line) {
+        int width = 0;
+        for (const QChar c : line) {
+            width += c.unicode() >= 0x1100 ? 2 : 1;
+        }
+        return width;
+    };
+    const QStringList lines = QString::fromStdString(text.str()).split('\n');
+    QVERIFY2(lines[0].endsWith(QStringLiteral("  1/20 1/5 18.5  1/500 1/5 18.5")),
+             qPrintable(lines[0]));
+    int rows = 0;
+    for (int i = 1; i < lines.size(); ++i) {
+        const bool heading = lines[i].isEmpty() || (i > 0 && lines[i - 1].isEmpty());
+        if (!heading) {
+            QCOMPARE(columns(lines[i]), columns(lines[0]));
+            ++rows;
+        }
+    }
+    QVERIFY(rows > 15);
+    QVERIFY(lines.contains(QStringLiteral("期待値")));
+    QVERIFY(lines.contains(QStringLiteral("打ち手の目安（1000円あたりの回転数、1時間の収支）")));
+    const auto row = [&](const char* caption) {
+        for (const QString& line : lines) {
+            if (line.startsWith(QString::fromUtf8(caption) + ' ')) {
+                return line.split(' ', Qt::SkipEmptyParts).mid(1).join(' ');
+            }
+        }
+        return QString();
+    };
+    QCOMPARE(row("収支"), QStringLiteral("123456 -5010"));
+    QCOMPARE(row("終了理由"), QStringLiteral("回転数 予算"));
+    QCOMPARE(row("ボーダー"), QStringLiteral("2.0 50.0"));
 }
 
 QTEST_APPLESS_MAIN(TestSimulationReport)

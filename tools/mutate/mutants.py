@@ -30,6 +30,8 @@ OFFSCREEN = f"{CORE}|{WINDOWS}|{APP}"
 # Under Xvfb and a window manager: real window states, the program itself.
 # The law of a session with a budget and a target, and the player's figures.
 SESSION = r"^tst_session_plan$"
+# The planner of --simulate through the real program.
+PLANNER = r"^tst_session_planner$"
 # The laws of a whole run across its stretches of settings, and where they
 # reach the user: the data window, the report, the run files.
 LAW = r"^tst_(law|statistics|saving|run_files|simulation_report|program_headless|data_window|menu)$"
@@ -411,6 +413,42 @@ MUTANTS = [
            "    check.reset();\n    karamerio::prepareDisplayConnection();", APP),
     Mutant("simulation-stop-not-partial", "core/simulation/simulation.cpp",
            "            partial = true;\n            break;", "            break;", OFFSCREEN),
+
+    # ---- the planner of --simulate: lines, endings, chances, settings side by side
+    Mutant("run-ignores-its-lines", "core/simulation/simulation.cpp",
+           "        if (!lines.any()) {\n            return true;",
+           "        if (true) {\n            return true;", PLANNER),
+    Mutant("kept-run-ignores-its-lines", "core/simulation/simulation.cpp",
+           "reached = lineReached(plan, balanceOf(state.ballsHeld));",
+           "reached = std::optional<SessionEnd>();", PLANNER),
+    Mutant("kept-run-chances-from-the-start", "app/simulate_command.cpp",
+           "const RunStanding standing{run.state.ballsHeld, run.settings};",
+           "const RunStanding standing{0, run.settings};", PLANNER),
+    Mutant("kept-run-chances-over-the-whole-run", "app/report/report_figures.cpp",
+           "request_.lines.plan(request_.games - start_.gamesBefore)",
+           "request_.lines.plan(request_.games)", PLANNER),
+    Mutant("endings-budget-and-target-swapped", "app/report/report_figures.cpp",
+           'return end == SessionEnd::Budget ? "budget" : end == SessionEnd::Target ? "target"',
+           'return end == SessionEnd::Budget ? "target" : end == SessionEnd::Target ? "budget"',
+           PLANNER),
+    Mutant("hour-at-a-fixed-pace", "app/report/report_figures.cpp",
+           "playerFigures(request_.settings, request_.frameMilliseconds)",
+           "playerFigures(request_.settings, 1)", PLANNER),
+    Mutant("list-keeps-its-first-value", "app/command_line.cpp",
+           "    if (values.size() == 1) {", "    if (true) {", PLANNER),
+    Mutant("side-by-side-seeds-move-on", "app/simulate_command.cpp",
+           "requestOf(lines[s], seed)", "requestOf(lines[s], seed + s)", PLANNER),
+    Mutant("csv-setting-on-the-header-only", "app/report/csv_writer.cpp",
+           "    out_ << leadValue_;\n", "", PLANNER),
+    Mutant("chances-outlast-a-stop", "app/report/report_figures.cpp",
+           "return sessionLaw(standing, plan, source.get_token());",
+           "return sessionLaw(standing, plan);", PLANNER),
+    Mutant("comparison-cells-padded-by-bytes", "app/report/comparison_table.cpp",
+           "std::string(widths[c] - displayWidth(cell), ' ')",
+           "std::string(widths[c] - std::min(widths[c], cell.size()), ' ')",
+           r"^tst_simulation_report$"),
+    Mutant("kept-run-plan-unchecked", "app/simulate_command.cpp",
+           "    if (!planIsGood(line,", "    if (false && !planIsGood(line,", PLANNER),
 
     # ---- core/statistics: the law of a run across its stretches of settings
     Mutant("drought-chain-resets-at-a-stretch", "core/statistics/miss_run_chain.cpp",
