@@ -86,7 +86,8 @@ JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown
 // the window (under 2e-16 in all). Rounding: each sample's phase is off by
 // about eps * mean * w, and the FFT adds eps * log2 N per sample, so
 // P(K <= k), a sum of at most N terms, is off by less than the sum of the
-// samples' errors: about eps * 3 * mean / sd, below 1e-12 for 10^9 games.
+// samples' errors: about eps * 3 * mean / sd, some 3e-12 at 10^9 games at 1/20,
+// far below the 1e-9 the figures are held to.
 void JackpotLaw::transform(std::span<const std::pair<double, std::int64_t>> parts) {
     const double t = halfWidth(variance_);
     const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(mean_ - t)));

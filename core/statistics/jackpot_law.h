@@ -22,15 +22,16 @@ struct JackpotStretch {
 // - Several: exact over the window that holds the law's mass, from its
 //   characteristic function sampled at one point per count of the window
 //   and turned back into the terms by one FFT (see jackpot_law.cpp for the
-//   error: below 1e-12 in P(K <= k) wherever it is used).
-// - A window wider than kMostPoints counts (about 7.5 * 10^10 games at 1/20,
-//   far beyond any run played here): the normal law with its skewness
+//   error: some 3e-12 in P(K <= k) at 10^9 games, held to 1e-9 by the tests).
+// - A window wider than kMostPoints counts (about 7.5 * 10^10 games all at
+//   1/20, more over rarer odds): the normal law with its skewness
 //   corrected (Edgeworth's series for the distribution, Cornish-Fisher's for
 //   the quantiles) and a continuity correction, marked not exact.
 class JackpotLaw {
 public:
-    // The widest window computed exactly: 2^20 counts cost about 50 MB and
-    // a few tens of milliseconds.
+    // The widest window computed exactly: 2^20 counts cost some 64 MB (the
+    // samples, the terms, the FFT's twiddles, the sums) for a few tens of
+    // milliseconds.
     static constexpr std::int64_t kMostPoints = std::int64_t{1} << 20;
 
     // `oddsKnown` false: the stretches' probabilities are averages of games
