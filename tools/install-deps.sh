@@ -28,9 +28,6 @@ packages=(
     zlib1g-dev
     # the binomial law of the jackpot count, for the data window and --simulate
     libboost-math-dev
-    # the FFT that gives the jackpot count's exact law over several odds
-    # (header-only C++ class, BSD)
-    libkissfft-dev
     # Qt's own Japanese texts, for its file dialog and message boxes
     qt6-translations-l10n
     # Qt's Wayland platform, so that the program runs natively in a Wayland

@@ -8,7 +8,6 @@
 
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/normal.hpp>
-#include <kissfft.hh>
 
 namespace karamerio {
 
@@ -79,35 +78,33 @@ JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown
     transform(parts);
 }
 
-// The terms of K over its mass window [lo, lo + N) from N samples of its
-// characteristic function phi(w) = prod (q + p e^{iw})^n at w_j = 2 pi j / N:
-// sum_j phi(w_j) e^{-i w_j (lo + m)} = N sum_{k = lo + m mod N} P(K = k), so
-// one forward FFT gives each term plus the mass folded onto it from outside
-// the window (under 2e-16 in all). Rounding: each sample's phase is off by
-// about eps * mean * w, and the FFT adds eps * log2 N per sample, so
-// P(K <= k), a sum of at most N terms, is off by less than the sum of the
-// samples' errors: about eps * 3 * mean / sd, some 3e-12 at 10^9 games at 1/20,
-// far below the 1e-9 the figures are held to.
+// K's law over its mass window [lo, lo + N), N = the window's counts, from
+// its characteristic function phi(w) = prod (q + p e^{iw})^n at w_j = 2 pi j
+// / N: sum_j phi(w_j) e^{-i w_j (lo + m)} = N sum_{k = lo + m mod N} P(K = k),
+// each term plus the mass folded onto it from outside the window (under
+// 2e-16 in all). A sum of terms over a range of m is then one geometric sum
+// a sample (rangeSum), so nothing of the window's width is stored or
+// transformed. Rounding: each sample's phase is off by about eps * mean * w,
+// so a sum of terms is off by about eps * 3 * mean / sd, some 3e-12 at 10^9
+// games at 1/20, far below the 1e-9 the figures are held to.
 void JackpotLaw::transform(std::span<const std::pair<double, std::int64_t>> parts) {
     const double t = halfWidth(variance_);
     const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(mean_ - t)));
     const auto hi = static_cast<std::int64_t>(
         std::min(static_cast<double>(most_), std::ceil(mean_ + t)));
-    std::int64_t points = 1;
-    while (points < hi - lo + 1) {
-        points *= 2;
-    }
+    const std::int64_t points = hi - lo + 1;
     if (points > kMostPoints) {
         kind_ = Kind::Approximate;
         return;
     }
     kind_ = Kind::Transformed;
-    const auto n = static_cast<std::size_t>(points);
-    std::vector<std::complex<double>> samples(n);
+    first_ = lo;
+    points_ = points;
+    const double n = static_cast<double>(points);
     // |phi| falls as w goes from 0 to pi (each factor's modulus does), so the
     // samples stop at the first negligible one; phi(-w) is phi(w)'s conjugate.
-    for (std::size_t j = 0; j <= n / 2; ++j) {
-        const double w = 2 * std::numbers::pi * static_cast<double>(j) / static_cast<double>(n);
+    for (std::int64_t j = 0; 2 * j <= points; ++j) {
+        const double w = 2 * std::numbers::pi * static_cast<double>(j) / n;
         const double halfSine = std::sin(w / 2);
         std::complex<double> log{0, 0};
         for (const auto& [p, games] : parts) {
@@ -117,31 +114,35 @@ void JackpotLaw::transform(std::span<const std::pair<double, std::int64_t>> part
             break;
         }
         // e^{-i w_j lo}, its phase reduced exactly in whole numbers.
-        const auto turn = static_cast<std::int64_t>(j) * lo % points;
-        const double phase =
-            log.imag() - 2 * std::numbers::pi * static_cast<double>(turn) / static_cast<double>(n);
-        samples[j] = std::polar(std::exp(log.real()), phase);
-        if (j != 0 && j != n - j) {
-            samples[n - j] = std::conj(samples[j]);
-        }
+        const std::int64_t turn = j * lo % points;
+        const double phase = log.imag() - 2 * std::numbers::pi * static_cast<double>(turn) / n;
+        samples_.push_back(std::polar(std::exp(log.real()), phase));
+        halfSines_.push_back(halfSine);
     }
-    std::vector<std::complex<double>> terms(n);
-    kissfft<double>(n, false).transform(samples.data(), terms.data());
+}
 
-    const auto size = static_cast<std::size_t>(std::min(points, most_ - lo + 1));
-    first_ = lo;
-    below_.resize(size);
-    above_.resize(size);
-    long double running = 0;
-    for (std::size_t i = 0; i < size; ++i) {
-        running += std::max(0.0, terms[i].real() / static_cast<double>(n));
-        below_[i] = static_cast<double>(running);
+// sum of the window's terms m = a .. b: (1/N) sum_j psi_j sum_m e^{-i w_j m},
+// the inner sum e^{-i w_j (a + b) / 2} sin(w_j (b - a + 1) / 2) / sin(w_j / 2);
+// their powers of j by multiplication (an error of j eps, j a few dozen).
+double JackpotLaw::rangeSum(std::int64_t a, std::int64_t b) const {
+    const double n = static_cast<double>(points_);
+    const std::int64_t count = b - a + 1;
+    const std::complex<double> middle = std::polar(1.0, -std::numbers::pi *
+                                                             static_cast<double>((a + b) % (2 * points_)) / n);
+    const std::complex<double> length =
+        std::polar(1.0, std::numbers::pi * static_cast<double>(count % (2 * points_)) / n);
+    double sum = samples_.front().real() * static_cast<double>(count);
+    std::complex<double> middleJ = 1;
+    std::complex<double> lengthJ = 1;
+    for (std::size_t j = 1; j < samples_.size(); ++j) {
+        middleJ *= middle;
+        lengthJ *= length;
+        // The sample at -w_j is this one's conjugate, and so is its sum,
+        // except at w_j = pi, its own.
+        const double both = 2 * static_cast<std::int64_t>(j) == points_ ? 1 : 2;
+        sum += both * (samples_[j] * middleJ).real() * lengthJ.imag() / halfSines_[j];
     }
-    running = 0;
-    for (std::size_t i = size; i-- > 0;) {
-        running += std::max(0.0, terms[i].real() / static_cast<double>(n));
-        above_[i] = static_cast<double>(running);
-    }
+    return std::clamp(sum / n, 0.0, 1.0);
 }
 
 double JackpotLaw::approximateCdf(std::int64_t k) const {
@@ -171,8 +172,7 @@ double JackpotLaw::cdf(std::int64_t k) const {
         if (k < first_) {
             return 0;
         }
-        return std::min(1.0,
-                        below_[std::min(below_.size() - 1, static_cast<std::size_t>(k - first_))]);
+        return rangeSum(0, std::min(k - first_, points_ - 1));
     case Kind::Approximate:
         return approximateCdf(k);
     }
@@ -195,12 +195,10 @@ double JackpotLaw::atLeast(std::int64_t k) const {
         return boost::math::cdf(boost::math::complement(
             Binomial(static_cast<double>(games_), probability_), static_cast<double>(k - 1)));
     case Kind::Transformed:
-        if (k < first_) {
+        if (k <= first_) {
             return 1;
         }
-        return k - first_ >= static_cast<std::int64_t>(above_.size())
-                   ? 0.0
-                   : std::min(1.0, above_[static_cast<std::size_t>(k - first_)]);
+        return k - first_ >= points_ ? 0.0 : rangeSum(k - first_, points_ - 1);
     case Kind::Approximate:
         return 1 - approximateCdf(k - 1);
     }
@@ -221,9 +219,14 @@ std::int64_t JackpotLaw::quantile(double level) const {
         return static_cast<std::int64_t>(q);
     }
     case Kind::Transformed: {
-        const auto it = std::lower_bound(below_.begin(), below_.end(), level);
-        return first_ + static_cast<std::int64_t>(
-                            std::min<std::size_t>(it - below_.begin(), below_.size() - 1));
+        // The smallest m whose sum of terms 0 .. m reaches the level.
+        std::int64_t low = -1; // does not reach
+        std::int64_t high = points_ - 1;
+        while (high - low > 1) {
+            const std::int64_t mid = low + (high - low) / 2;
+            (rangeSum(0, mid) >= level ? high : low) = mid;
+        }
+        return first_ + high;
     }
     case Kind::Approximate: {
         // Cornish-Fisher's estimate, then the smallest k whose (Edgeworth)

@@ -471,7 +471,7 @@ MUTANTS = [
     Mutant("jackpot-law-window-too-narrow", "core/statistics/jackpot_law.cpp",
            "const double l = 16 * std::log(10.0);", "const double l = 4 * std::log(10.0);", LAW),
     Mutant("jackpot-law-negative-frequencies-dropped", "core/statistics/jackpot_law.cpp",
-           "samples[n - j] = std::conj(samples[j]);", "samples[n - j] = 0;", LAW),
+           "points_ ? 1 : 2;", "points_ ? 1 : 1;", LAW),
     Mutant("jackpot-law-samples-cut-early", "core/statistics/jackpot_law.cpp",
            "constexpr double kNegligible = -80;", "constexpr double kNegligible = -4;", LAW),
     Mutant("jackpot-law-phase-sign", "core/statistics/jackpot_law.cpp",
