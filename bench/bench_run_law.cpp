@@ -225,17 +225,22 @@ int main(int argc, char* argv[]) {
         }
     }
     compareLaws(games);
-    std::printf("the jackpot count's law for games split evenly over distinct odds "
-                "(ms, median and worst of 5):\n");
+    std::printf("the jackpot count's law and its 2.5/50/97.5 %% points for games split evenly "
+                "over distinct odds (ms, median and worst of 5):\n");
     for (const int odds : {2, 10, 50, 481}) {
         for (const std::int64_t total : {std::int64_t{1'000'000}, std::int64_t{100'000'000},
                                          std::int64_t{1'000'000'000}}) {
             const std::vector<JackpotStretch> parts = evenMix(odds, total);
             bool exact = false;
-            const Cost cost = timed([&] { exact = JackpotLaw(parts).isExact(); }, 5);
-            std::printf("  %3d odds, %10lld games: %8.2f  %8.2f  %s\n", odds,
+            std::int64_t sink = 0;
+            const Cost cost = timed([&] {
+                const JackpotLaw law(parts);
+                exact = law.isExact();
+                sink += law.quantile(0.025) + law.quantile(0.5) + law.quantile(0.975);
+            }, 5);
+            std::printf("  %3d odds, %10lld games: %8.3f  %8.3f  %s (points %lld)\n", odds,
                         static_cast<long long>(total), cost.median, cost.worst,
-                        exact ? "exact" : "approximate");
+                        exact ? "exact" : "approximate", static_cast<long long>(sink / 5));
         }
     }
     std::printf("the jackpot count's law is exact up to (games in all, split evenly):\n");

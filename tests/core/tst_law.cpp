@@ -1,7 +1,8 @@
 // The law of the jackpot count and what it says about the balance and the
 // droughts, against values computed independently (exact rational sums of
-// binomial terms, a Markov chain over the open drought), a brute-force
-// convolution, and the exact law where the approximation also applies.
+// binomial terms, a Markov chain over the open drought), brute-force
+// convolutions of binomials over up to 481 odds, and the normal law where
+// only the approximation serves.
 
 #include <QtTest>
 
