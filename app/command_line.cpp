@@ -8,6 +8,8 @@
 
 #include "app/option_table.h"
 #include "app/report/text_layout.h"
+#include "core/machine/money.h"
+#include "core/statistics/run_plan.h"
 
 namespace karamerio {
 
@@ -369,6 +371,15 @@ void checkCombination(const GivenOptions& given, const CommandLine& line, std::s
             return;
         }
     }
+    // The window's planner holds twelve digits of yen.
+    for (const auto& [id, yen] : {std::pair{BudgetOption, line.budget},
+                                  std::pair{TargetOption, line.target}}) {
+        if (!simulate && yen && *yen > kMostPlanYen) {
+            error = dashed(kOptions[id]) + " takes at most " + std::to_string(kMostPlanYen) +
+                    " yen for the window";
+            return;
+        }
+    }
     if (simulate && !given.firstToolkitOption.isEmpty()) {
         error = quotedArgument(given.firstToolkitOption) + " is an option of the window, not of "
                                                            "--simulate";
@@ -376,6 +387,33 @@ void checkCombination(const GivenOptions& given, const CommandLine& line, std::s
 }
 
 } // namespace
+
+// What is wrong with the line's budget and target for a run standing with
+// `ballsHeld` balls, in one line; empty when nothing is.
+std::string linesProblem(const CommandLine& line, const RunStanding& standing) {
+    const std::optional<PlanFault> fault =
+        planFault(standing, SessionPlan{line.budget, line.target, line.games});
+    if (!fault) {
+        return {};
+    }
+    const std::string balance = std::to_string(balanceOf(standing.ballsHeld));
+    switch (*fault) {
+    case PlanFault::BudgetNotPositive:
+        return "--budget takes a loss of 1 yen or more";
+    case PlanFault::BudgetAlreadySpent:
+        return "--budget " + std::to_string(*line.budget) + " is already lost: the run's balance is " +
+               balance + " yen";
+    case PlanFault::TargetBelowBalance:
+        return "--target " + std::to_string(*line.target) + " is below the run's balance of " +
+               balance + " yen";
+    case PlanFault::LineTooFar:
+        return "--budget and --target take at most " + std::to_string(kFarthestLine) + " yen";
+    case PlanFault::GamesOutOfRange:
+        return "--simulate takes at most " + std::to_string(kMostSessionGames) +
+               " games with --budget or --target";
+    }
+    return {};
+}
 
 ParsedCommandLine parseCommandLine(const QStringList& arguments) {
     ParsedCommandLine parsed;

@@ -9,6 +9,7 @@
 
 #include "app/report/format_writer.h"
 #include "core/settings/machine_settings.h"
+#include "core/statistics/session_plan.h"
 
 namespace karamerio {
 
@@ -80,5 +81,10 @@ std::string escapedFileName(const QString& name);
 // Stores the settings the line names, each as the settings dialog stores its
 // slider's value; the others keep what they hold.
 void applySettings(const CommandLine& line, MachineSettings& settings);
+
+// What is wrong with the line's --budget and --target for a run standing
+// there (a kept run's, or a fresh one's), in one line for standard error;
+// empty when nothing is. The simulation and the window refuse alike.
+std::string linesProblem(const CommandLine& line, const RunStanding& standing);
 
 } // namespace karamerio

@@ -71,6 +71,12 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
             return 1;
         }
     }
+    // The planner's lines against where the run stands, as --simulate has them.
+    const karamerio::RunStanding standing{resumed.ok() ? resumed.run->state.ballsHeld : 0, {}};
+    if (const std::string problem = karamerio::linesProblem(line, standing); !problem.empty()) {
+        std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
+        return 2;
+    }
     auto check = std::make_unique<karamerio::WindowSystemCheck>(line.toolkitPlatform.toStdString(),
                                                                 line.toolkitDisplay.toStdString());
     if (!check->missing().empty()) {

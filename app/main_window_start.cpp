@@ -19,6 +19,11 @@ std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& 
     if (line.speed) {
         form1->run().applySettings();
     }
+    // --budget and --target fill in the planner; the rest of a kept plan stays.
+    RunPlan plan = form1->run().plan();
+    plan.budget = line.budget ? line.budget : plan.budget;
+    plan.target = line.target ? line.target : plan.target;
+    form1->run().setPlan(plan);
     return form1;
 }
 

@@ -15,7 +15,7 @@ struct SavedRun;
 // settings stored as the settings dialog stores them and, with --speed,
 // Timer1 re-timed as a confirmed dialog re-times it. With `resumed` the
 // window goes on with that run instead (its settings changed by the line's,
-// from then on).
+// from then on). --budget and --target fill in the data window's planner.
 std::unique_ptr<Form1> openMainWindow(const CommandLine& line, MersenneUniform& seeded,
                                       const SavedRun* resumed = nullptr);
 

@@ -45,17 +45,18 @@ const std::array<OptionEntry, kOptionCount> kOptions = {{
     {"runs", "", "R", 1, 1'000'000, true, "play R independent runs (default 1)",
      "Plays R independent runs of GAMES games each; with R above 1 the report adds the "
      "distribution of the final balance over the runs."},
-    {"budget", "", "YEN", 1, kFarthestLine, true, "end a run once YEN yen are lost",
+    {"budget", "", "YEN", 1, kFarthestLine, false, "end a run once YEN yen are lost",
      "Ends a run after the first game whose balance is -YEN or below: the money is gone. "
      "GAMES stays the time limit. Each run then says how it ended, and the expected figures "
      "add the exact chances of each ending and the spread of the games a run lasts. With "
      "--resume the line is the run's own, YEN below the balance it started from, and the "
      "chances are those from where the kept run stands; a kept run already below it is "
-     "refused."},
-    {"target", "", "YEN", 0, kFarthestLine, true, "end a run once it is YEN yen ahead",
+     "refused. Without --simulate it fills in 予算 of the data window's planner (at most "
+     "999999999999 yen there)."},
+    {"target", "", "YEN", 0, kFarthestLine, false, "end a run once it is YEN yen ahead",
      "Ends a run after the first game whose balance is +YEN or above, as --budget ends it "
      "below; the two go together or alone. With --resume a target below the kept run's "
-     "balance is refused."},
+     "balance is refused. Without --simulate it fills in 目標 of the data window's planner."},
     {"jobs", "", "J", 1, 1024, true, "spread the runs over J threads (default: the CPUs)",
      "Spreads the runs over J threads; each run is played whole on one thread, so the results "
      "are the same whatever J is. The default is the number of processors the program may run "

@@ -138,36 +138,9 @@ RunLines linesOf(const CommandLine& line) {
     return {line.budget, line.target};
 }
 
-// What is wrong with the line's budget and target for a run standing with
-// `ballsHeld` balls, in one line; empty when nothing is.
-std::string planProblem(const CommandLine& line, const RunStanding& standing) {
-    const std::optional<PlanFault> fault =
-        planFault(standing, linesOf(line).plan(line.games));
-    if (!fault) {
-        return {};
-    }
-    const std::string balance = std::to_string(balanceOf(standing.ballsHeld));
-    switch (*fault) {
-    case PlanFault::BudgetNotPositive:
-        return "--budget takes a loss of 1 yen or more";
-    case PlanFault::BudgetAlreadySpent:
-        return "--budget " + std::to_string(*line.budget) + " is already lost: the run's balance is " +
-               balance + " yen";
-    case PlanFault::TargetBelowBalance:
-        return "--target " + std::to_string(*line.target) + " is below the run's balance of " +
-               balance + " yen";
-    case PlanFault::LineTooFar:
-        return "--budget and --target take at most " + std::to_string(kFarthestLine) + " yen";
-    case PlanFault::GamesOutOfRange:
-        return "--simulate takes at most " + std::to_string(kMostSessionGames) +
-               " games with --budget or --target";
-    }
-    return {};
-}
-
 // Says a plan's problem in the program's error style; false when there is one.
 bool planIsGood(const CommandLine& line, const RunStanding& standing) {
-    const std::string problem = planProblem(line, standing);
+    const std::string problem = linesProblem(line, standing);
     if (!problem.empty()) {
         std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
     }

@@ -501,7 +501,8 @@ std::string contradictionIn(const SavedRun& run) {
     }
     // In this order: each check may rely on the fields the ones before it
     // have found sound.
-    for (const auto check : {generatorProblem, historyProblem, boardProblem, recordProblem}) {
+    for (const auto check : {generatorProblem, historyProblem, boardProblem, recordProblem,
+                             +[](const SavedRun& r) { return planProblem(r.plan); }}) {
         if (std::string problem = check(run); !problem.empty()) {
             return problem;
         }

@@ -23,8 +23,17 @@ static_assert(kHeaderSize == 8 + 4 + 8); // magic, version, length
 constexpr std::size_t kChecksumSize = 4;
 constexpr std::size_t kSectionHeaderSize = 4 + 8; // tag, length
 // The sections of this version, in file order.
-constexpr std::array<const char*, 7> kSectionTags = {"SETS", "MACH", "FACE", "RAND",
-                                                     "SHOW", "HIST", "RECD"};
+constexpr std::array<const char*, 8> kSectionTags = {"SETS", "MACH", "FACE", "RAND",
+                                                     "SHOW", "HIST", "RECD", "PLAN"};
+// How many of them a version has: version 3 added the plan.
+constexpr std::size_t sectionCount(std::uint32_t version) {
+    return version >= 3 ? 8 : 7;
+}
+// The version a run is written in: the earliest that holds it, so that a
+// run whose plan is unused still reads where version 2 is the newest.
+std::uint32_t versionFor(const SavedRun& run) {
+    return run.plan == RunPlan{} ? 2 : 3;
+}
 
 // Bytes out, little-endian. Every method takes the value it writes, so the
 // field lists below serve both directions.
@@ -230,6 +239,30 @@ template <typename Io, typename Run> void runFields(Io& io, Run& run) {
     settingsFields(io, run.settings);
     io.i16(run.frameInterval);
     io.i64(run.frames);
+}
+
+// A line of the plan: whether it is set, then its yen (0 when it is not).
+void lineField(ByteWriter& io, const std::optional<std::int64_t>& line) {
+    io.flag(line.has_value());
+    io.i64(line.value_or(0));
+}
+void lineField(ByteReader& io, std::optional<std::int64_t>& line) {
+    bool set = false;
+    std::int64_t yen = 0;
+    io.flag(set);
+    io.i64(yen);
+    if (!set && yen != 0) {
+        io.fail("a line of the plan that is not set holds yen");
+    }
+    line = set ? std::optional<std::int64_t>(yen) : std::nullopt;
+}
+
+template <typename Io, typename Plan> void planFields(Io& io, Plan& plan) {
+    lineField(io, plan.budget);
+    lineField(io, plan.target);
+    io.enumeration(plan.unit);
+    io.i64(plan.timeLeft);
+    io.flag(plan.stopOnLine);
 }
 
 template <typename Io, typename Counters> void counterFields(Io& io, Counters& counters) {
@@ -531,12 +564,16 @@ std::string encodeRun(const SavedRun& run) {
                       static_cast<std::uint64_t>(entry.digit));
         }
     });
+    const std::uint32_t version = versionFor(run);
     writeSection(sections, "RECD",
-                 [&](ByteWriter& io) { RecordFields::record(io, run.record, kRunFileVersion); });
+                 [&](ByteWriter& io) { RecordFields::record(io, run.record, version); });
+    if (sectionCount(version) > 7) {
+        writeSection(sections, "PLAN", [&](ByteWriter& io) { planFields(io, run.plan); });
+    }
 
     ByteWriter file;
     file.bytes.assign(reinterpret_cast<const char*>(kMagic.data()), kMagic.size());
-    file.u32(kRunFileVersion);
+    file.u32(version);
     file.u64(sections.bytes.size());
     file.bytes += sections.bytes;
     file.u32(checksumOf(file.bytes));
@@ -570,14 +607,17 @@ RunFileError checkSectionTable(std::uint64_t fileSize, const ReadAt& readAt) {
     if (!readAt(0, head.data(), head.size())) {
         return {};
     }
-    // Versions 1 and 2 have the same sections; another version's are its own.
-    const std::uint64_t version = littleAt(std::string_view(head.data(), head.size()), 8, 4);
+    // Versions 1 and 2 have the same sections, 3 one more; another
+    // version's are its own.
+    const auto version =
+        static_cast<std::uint32_t>(littleAt(std::string_view(head.data(), head.size()), 8, 4));
     if (version == 0 || version > kRunFileVersion) {
         return {};
     }
     const std::uint64_t end = fileSize - kChecksumSize;
     std::uint64_t at = kHeaderSize;
-    for (const char* tag : kSectionTags) {
+    for (std::size_t i = 0; i < sectionCount(version); ++i) {
+        const char* tag = kSectionTags[i];
         std::array<char, kSectionHeaderSize> section{};
         if (end - at < kSectionHeaderSize || !readAt(at, section.data(), section.size())) {
             return problem(RunFileProblem::Damaged, "its sections run past its end");
@@ -692,6 +732,13 @@ RunFileError decodeRun(std::string_view bytes, SavedRun& run) {
         run.record.clear();
         RecordFields::record(io, run.record, version);
     });
+    run.plan = RunPlan{}; // a file before the plan has none
+    if (sectionCount(version) > 7) {
+        readSection(in, "PLAN", [&](ByteReader& io) { planFields(io, run.plan); });
+        if (in.ok() && versionFor(run) != version) {
+            in.fail("the plan's section holds the plan of a run without one");
+        }
+    }
     if (in.ok() && !in.atEnd()) {
         in.fail("there are sections this version does not know");
     }

@@ -13,19 +13,21 @@ namespace karamerio {
 // the layout). Little-endian throughout:
 //
 //   magic    8 bytes  89 'K' 'R' 'M' 0D 0A 1A 0A
-//   version  u32      2
+//   version  u32      3 (2 for a run whose plan is unused)
 //   length   u64      bytes of the sections that follow
 //   sections          tag (4 ASCII letters), u64 length, content; in
 //                     versions 1 and 2: SETS MACH FACE RAND SHOW HIST RECD
-//                     (below)
+//                     (below); version 3: those, then PLAN (the player's plan)
 //   checksum u32      CRC-32 (zlib's) of every byte before it
 //
 // A later version keeps the magic, the version, the length and the
 // checksum where they are, so that it can read every earlier version and
 // an earlier one can tell that a file is newer than itself.
 // Version 2 added each stretch of settings' jackpots and the odds of the
-// stretches merged in a long run at the end of RECD.
-inline constexpr std::uint32_t kRunFileVersion = 2;
+// stretches merged in a long run at the end of RECD; version 3 the player's
+// plan in PLAN. A run is written in the earliest version that holds it:
+// version 2 while its plan is unused, so that a reader of version 2 reads it.
+inline constexpr std::uint32_t kRunFileVersion = 3;
 
 enum class RunFileProblem {
     None,

@@ -10,6 +10,7 @@
 #include "core/machine/counter_board.h"
 #include "core/machine/machine_state.h"
 #include "core/settings/machine_settings.h"
+#include "core/statistics/run_plan.h"
 #include "core/statistics/run_statistics.h"
 
 namespace karamerio {
@@ -33,6 +34,7 @@ struct SavedRun {
     std::int64_t frames = 1;
     std::vector<HistoryEntry> history; // the lines written so far, No 1 first
     RunStatistics record;              // the data window's
+    RunPlan plan;                      // the player's, unused unless set
 };
 
 // A run as the machine starts it: the start-up state, the settings given,

@@ -30,6 +30,8 @@ public:
     std::int64_t reaches() const { return reaches_; }
     std::int64_t ballsPaid() const { return jackpots_ * kBallsPerJackpot; }
     std::int64_t ballsBooked() const { return ballsPaid() - ballsHeld_; }
+    // The balls held after the latest game: where the run stands.
+    std::int64_t ballsHeld() const { return ballsHeld_; }
     std::int64_t balance() const;
     // Games since the latest jackpot (since the start before the first).
     std::int64_t openDrought() const { return openDrought_; }

@@ -467,6 +467,9 @@ DATA_TITLE = "カラメリオのデータ"
 STATISTICS_CAPTIONS = ("ゲーム数: ", "当たり: ", "当たりの 95 % 区間: ", "リーチ: ", "出玉率: ",
                        "収支: ", "収支の期待値: ", "収支の 95 % の範囲: ", "プラス収支の確率: ",
                        "この収支以上の確率: ", "最長はまり: ", "このはまり以上の確率: ", "速さ: ")
+# What the planner foresees, read likewise: dashes while no line is set.
+PLAN_LINES = ("目標に届く確率: —", "予算を失う確率: —", "時間内にどちらもない確率: —",
+              "終わるまでのゲーム数: —")
 
 
 def data_window(app, program):
@@ -515,6 +518,13 @@ def check_data_window(window, counters, program):
           == list(STATISTICS_CAPTIONS), "the data window's statistics read %s" % lines)
     note("statistics: %s" % lines)
     check_statistics_described(window)
+    names = [fresh_name(label) for label in descendants(window, pyatspi.ROLE_LABEL)]
+    check([name for name in names if name in PLAN_LINES] == list(PLAN_LINES),
+          "the planner's figures read %s" % [n for n in names if "確率" in n or "終わる" in n])
+    entries = [fresh_name(e) for role in (pyatspi.ROLE_ENTRY, pyatspi.ROLE_TEXT)
+               for e in descendants(window, role)]
+    check("予算" in entries and "目標" in entries,
+          "the planner's inputs are named %s" % entries)
     first = statistics_games(window)
     wait_for("the statistics to follow the machine from %s games" % first,
              lambda: (statistics_games(window) or 0) > (first or 0), program=program)

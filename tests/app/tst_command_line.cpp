@@ -121,6 +121,13 @@ void TestCommandLine::badLines_data() {
     QTest::addColumn<QString>("error");
     const QString jackpot = QStringLiteral("--jackpot takes a whole number from 20 to 500, not ");
     QTest::newRow("jackpot one below") << QStringList{"--jackpot", "19"} << jackpot + "'19'";
+    // The window's planner holds twelve digits; --simulate takes more.
+    QTest::newRow("a window's budget of thirteen digits")
+        << QStringList{"--budget", "1000000000000"}
+        << "--budget takes at most 999999999999 yen for the window";
+    QTest::newRow("a window's budget of 0")
+        << QStringList{"--budget", "0"}
+        << "--budget takes a whole number from 1 to 1000000000000000, not '0'";
     QTest::newRow("jackpot one above") << QStringList{"--jackpot=501"} << jackpot + "'501'";
     QTest::newRow("jackpot garbage") << QStringList{"--jackpot", "2e2"} << jackpot + "'2e2'";
     QTest::newRow("jackpot signed") << QStringList{"--jackpot", "+240"} << jackpot + "'+240'";

@@ -226,6 +226,8 @@ private Q_SLOTS:
     void simulateNeedsNoDisplay();
     void windowWithoutDisplay_data();
     void windowWithoutDisplay();
+    void windowRefusesABadPlanBeforeItOpens_data();
+    void windowRefusesABadPlanBeforeItOpens();
     void eightBitDisplay();
     void xServerDies();
     void bareXServer();
@@ -313,6 +315,41 @@ void TestProgramHeadless::simulateNeedsNoDisplay() {
     const QString shown = QString::fromUtf8(text.out);
     QVERIFY2(shown.contains(QStringLiteral("総回転数          5000\n")), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("シード            3\n")));
+}
+
+// The window's --budget and --target against a kept run are refused as
+// --simulate refuses them, before a display is looked for: status 2 and one
+// line.
+void TestProgramHeadless::windowRefusesABadPlanBeforeItOpens_data() {
+    QTest::addColumn<QStringList>("arguments"); // KEPT stands for a kept run's file
+    QTest::addColumn<QByteArray>("message");
+    // 40 games at 1/20 with a seed that hits: the kept run is ahead.
+    QTest::newRow("a target below a kept run's balance")
+        << QStringList{"--resume", "KEPT", "--target", "0"}
+        << QByteArray("karamerio: --target 0 is below the run's balance of ");
+    QTest::newRow("a budget a kept run has lost")
+        << QStringList{"--resume", "KEPT-DOWN", "--budget", "100"}
+        << QByteArray("karamerio: --budget 100 is already lost: the run's balance is ");
+}
+
+void TestProgramHeadless::windowRefusesABadPlanBeforeItOpens() {
+    QFETCH(QStringList, arguments);
+    QFETCH(QByteArray, message);
+    QTemporaryDir folder;
+    const QString ahead = folder.filePath(QStringLiteral("ahead.run"));
+    const QString down = folder.filePath(QStringLiteral("down.run"));
+    QCOMPARE(run({"--simulate", "40", "--jackpot", "20", "--seed", "3", "--save", ahead}).status,
+             0);
+    QCOMPARE(run({"--simulate", "40", "--jackpot", "500", "--seed", "3", "--save", down}).status,
+             0);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^KEPT$")), ahead);
+    arguments.replaceInStrings(QRegularExpression(QStringLiteral("^KEPT-DOWN$")), down);
+    const Outcome outcome = run(arguments);
+    QVERIFY(outcome.finished);
+    QCOMPARE(outcome.status, 2);
+    QVERIFY2(outcome.err.startsWith(message), outcome.err.constData());
+    QCOMPARE(outcome.err.count('\n'), 1);
+    QVERIFY(outcome.out.isEmpty());
 }
 
 void TestProgramHeadless::windowWithoutDisplay_data() {

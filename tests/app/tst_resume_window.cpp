@@ -2,9 +2,13 @@
 // a jackpot's animation, while paused) and opened again shows, tick for tick,
 // the faces, counters, history and record the uninterrupted window shows.
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QSpinBox>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -14,6 +18,7 @@
 #include "core/saving/run_file.h"
 #include "files/run_file_io.h"
 #include "window/window_support.h"
+#include "windows/data/data_window.h"
 #include "windows/main/frame_timer.h"
 
 using namespace karamerio;
@@ -57,6 +62,8 @@ private Q_SLOTS:
     void resumedWindowPlaysOnAsTheUninterruptedOne();
     void aWindowOfAScriptedSourceKeepsNoRun();
     void aRunStartedAfreshIsKept();
+    void aKeptRunKeepsItsPlan();
+    void theLineFillsInThePlanner();
     void aFailedRecordIsAMessageBox();
 };
 
@@ -155,6 +162,64 @@ void TestResumeWindow::aRunStartedAfreshIsKept() {
         const RunFileError error = decodeRun(fileOf(*window.form), read);
         QVERIFY2(error.problem == RunFileProblem::None, describe(error).c_str());
     }
+}
+
+// A plan typed into the data window is saved with the run by 記録を保存 and
+// shown again, input for input, by the window that goes on with it.
+void TestResumeWindow::aKeptRunKeepsItsPlan() {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("planned.run"));
+    Opened window({"--seed", "4"});
+    window.tick(3000);
+    window.form->menu_dat_Click();
+    DataWindow* data = window.form->dataWindow();
+    QTest::keyClicks(data->findChild<QLineEdit*>(QStringLiteral("BudgetEdit")), "15000");
+    QTest::keyClicks(data->findChild<QLineEdit*>(QStringLiteral("TargetEdit")), "25000");
+    data->findChild<QComboBox*>(QStringLiteral("TimeUnitBox"))->setCurrentIndex(1);
+    data->findChild<QSpinBox*>(QStringLiteral("TimeLeftSpin"))->setValue(4500);
+    data->findChild<QCheckBox*>(QStringLiteral("StopOnLineBox"))->click();
+    QVERIFY(window.form->saveRunTo(path));
+
+    const RunFileRead read = readRunFile(path);
+    QVERIFY2(read.ok(), read.problem().c_str());
+    Opened resumed({}, read.run.get());
+    resumed.form->menu_dat_Click();
+    DataWindow* shown = resumed.form->dataWindow();
+    QCOMPARE(shown->findChild<QLineEdit*>(QStringLiteral("BudgetEdit"))->text(),
+             QStringLiteral("15000"));
+    QCOMPARE(shown->findChild<QLineEdit*>(QStringLiteral("TargetEdit"))->text(),
+             QStringLiteral("25000"));
+    QCOMPARE(shown->findChild<QComboBox*>(QStringLiteral("TimeUnitBox"))->currentText(),
+             QStringLiteral("ゲーム"));
+    QCOMPARE(shown->findChild<QSpinBox*>(QStringLiteral("TimeLeftSpin"))->value(), 4500);
+    QVERIFY(shown->findChild<QCheckBox*>(QStringLiteral("StopOnLineBox"))->isChecked());
+    // What it foresees is from where the kept run stands: the same as the
+    // window it was kept from says.
+    QTRY_VERIFY(!data->planTexts().first().endsWith(QStringLiteral("計算中…")));
+    QTRY_COMPARE(shown->planTexts(), data->planTexts());
+}
+
+// --budget and --target fill in the planner as the window opens; a kept
+// run's plan keeps what the line does not name.
+void TestResumeWindow::theLineFillsInThePlanner() {
+    Opened fresh({"--budget", "15000", "--target", "0"});
+    fresh.form->menu_dat_Click();
+    DataWindow* data = fresh.form->dataWindow();
+    QCOMPARE(data->findChild<QLineEdit*>(QStringLiteral("BudgetEdit"))->text(),
+             QStringLiteral("15000"));
+    QCOMPARE(data->findChild<QLineEdit*>(QStringLiteral("TargetEdit"))->text(),
+             QStringLiteral("0"));
+    QCOMPARE(data->findChild<QSpinBox*>(QStringLiteral("TimeLeftSpin"))->value(), 3);
+
+    Opened plain({});
+    QCOMPARE(plain.form->run().plan(), RunPlan{});
+    SavedRun kept = *plain.form->currentRun();
+    kept.plan.target = 50'000;
+    kept.plan.timeLeft = 7;
+    Opened resumed({"--budget", "2000"}, &kept);
+    RunPlan expected = kept.plan;
+    expected.budget = 2000;
+    QCOMPARE(resumed.form->run().plan(), expected);
 }
 
 // A write of --record that fails while the window plays says so where the

@@ -411,8 +411,10 @@ void TestSessionPlanner::badValues_data() {
         << sim + QStringList{"--target", "-5"} << "--target takes a whole number from 0 to ";
     QTest::newRow("a budget too far") << sim + QStringList{"--budget", "1000000000000001"}
                                       << "--budget takes a whole number from 1 to ";
-    QTest::newRow("a budget without --simulate")
-        << QStringList{"--budget", "1000"} << "--budget needs --simulate";
+    // The window takes them too, as far as its planner's twelve digits go.
+    QTest::newRow("a target beyond the window's planner")
+        << QStringList{"--target", "1000000000000"}
+        << "--target takes at most 999999999999 yen for the window";
     QTest::newRow("an empty list item") << sim + QStringList{"--jackpot", "240,,320"}
                                         << "--jackpot takes a list of values without an empty one";
     QTest::newRow("a list ending in a comma")

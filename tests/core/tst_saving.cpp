@@ -169,6 +169,8 @@ private Q_SLOTS:
     void badFilesAreRefused();
     void stretchEndingOnAJackpotReadsBack();
     void everyPrefixIsRefused();
+    void planIsKeptFromVersion3_data();
+    void planIsKeptFromVersion3();
     void sealedCorruptionIsCheckedOrHarmless();
     void recordCsvHasOneRowABucket();
 };
@@ -318,6 +320,23 @@ void TestSaving::badFilesAreRefused_data() {
          "step table"},
         {"the record of a shorter run",
          [](SavedRun& r) { r.record = playedRun(r.settings, r.seed, 100)->record; }, "record"},
+        // Plans no planner holds.
+        {"a budget of 0", [](SavedRun& r) { r.plan.budget = 0; }, "budget is out of range"},
+        {"a budget of thirteen digits", [](SavedRun& r) { r.plan.budget = 1'000'000'000'000; },
+         "budget is out of range"},
+        {"a target below 0", [](SavedRun& r) { r.plan.target = -1; }, "target is out of range"},
+        {"a target of thirteen digits", [](SavedRun& r) { r.plan.target = 1'000'000'000'000; },
+         "target is out of range"},
+        {"the time left in no unit", [](SavedRun& r) { r.plan.unit = static_cast<TimeUnit>(2); },
+         "in no unit"},
+        {"more hours left than the planner takes",
+         [](SavedRun& r) { r.plan.timeLeft = kMostHoursLeft + 1; }, "time left is out of range"},
+        {"games left below 0",
+         [](SavedRun& r) {
+             r.plan.unit = TimeUnit::Games;
+             r.plan.timeLeft = -1;
+         },
+         "time left is out of range"},
     };
     for (const Contradiction& c : contradictions) {
         SavedRun edited = *run;
@@ -550,6 +569,33 @@ void TestSaving::badFilesAreRefused_data() {
         << bytesOf(newestMerged) << RunFileProblem::Contradiction << QStringLiteral("out of turn");
     QCOMPARE(decoded(merged).problem, RunFileProblem::None);
 
+    // A plan's section spelled otherwise than the writer spells it.
+    SavedRun planned = *run;
+    planned.plan.stopOnLine = true;
+    const std::string withPlan = encodeRun(planned);
+    const std::size_t plan = sectionAt(withPlan, "PLAN");
+    std::string unsetLine = withPlan;
+    putLittle(unsetLine, plan + 1, 5000, 8); // the budget's yen, its flag unset
+    resealed(unsetLine);
+    QTest::newRow("a line not set holding yen")
+        << bytesOf(unsetLine) << RunFileProblem::Contradiction << QStringLiteral("not set");
+    std::string unusedPlan = withPlan;
+    unusedPlan[withPlan.size() - 5] = 0; // the stop, the plan's last field
+    resealed(unusedPlan);
+    QTest::newRow("version 3 with the plan unused")
+        << bytesOf(unusedPlan) << RunFileProblem::Contradiction
+        << QStringLiteral("run without one");
+    std::string planless = good;
+    putLittle(planless, 8, 3, 4);
+    resealed(planless);
+    QTest::newRow("version 3 without its plan")
+        << bytesOf(planless) << RunFileProblem::Damaged << QStringLiteral("past its end");
+    std::string stopFlag = withPlan;
+    stopFlag[withPlan.size() - 5] = 2;
+    resealed(stopFlag);
+    QTest::newRow("the stop neither yes nor no")
+        << bytesOf(stopFlag) << RunFileProblem::Contradiction << QStringLiteral("neither");
+
     // The reader's own rows: what it must not read past.
     std::string zeroVersion = good;
     putLittle(zeroVersion, 8, 0, 4);
@@ -603,6 +649,45 @@ void TestSaving::badFilesAreRefused() {
     const QString line = QString::fromStdString(describe(error));
     QVERIFY2(line.contains(detail), qPrintable(line));
     QVERIFY(!line.contains(QLatin1Char('\n')));
+}
+
+void TestSaving::planIsKeptFromVersion3_data() {
+    QTest::addColumn<RunPlan>("plan");
+    QTest::addColumn<int>("version");
+    const auto plan = [](std::optional<std::int64_t> budget, std::optional<std::int64_t> target,
+                         TimeUnit unit, std::int64_t left, bool stop) {
+        RunPlan p;
+        p.budget = budget;
+        p.target = target;
+        p.unit = unit;
+        p.timeLeft = left;
+        p.stopOnLine = stop;
+        return p;
+    };
+    // Unused, the run is the version 2 file the reader before the plan reads.
+    QTest::newRow("unused") << RunPlan{} << 2;
+    QTest::newRow("both lines, hours, the stop")
+        << plan(20'000, 30'000, TimeUnit::Hours, 5, true) << 3;
+    QTest::newRow("a target of 0 in games")
+        << plan(std::nullopt, 0, TimeUnit::Games, kMostGamesLeft, false) << 3;
+    QTest::newRow("the largest budget, no time")
+        << plan(kMostPlanYen, std::nullopt, TimeUnit::Hours, 0, false) << 3;
+    QTest::newRow("only the stop")
+        << plan(std::nullopt, std::nullopt, TimeUnit::Hours, 3, true) << 3;
+}
+
+void TestSaving::planIsKeptFromVersion3() {
+    QFETCH(RunPlan, plan);
+    QFETCH(int, version);
+    std::unique_ptr<SavedRun> run = playedRun(settingsOf(0, 0, 0), 4, 500);
+    run->plan = plan;
+    const std::string bytes = encodeRun(*run);
+    QCOMPARE(static_cast<int>(littleAt(bytes, 8, 4)), version);
+    SavedRun back;
+    back.plan.stopOnLine = true; // nothing of it is left from before
+    QCOMPARE(decodeRun(bytes, back).problem, RunFileProblem::None);
+    QCOMPARE(back.plan, plan);
+    QCOMPARE(encodeRun(back), bytes);
 }
 
 void TestSaving::everyPrefixIsRefused() {

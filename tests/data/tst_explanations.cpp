@@ -38,6 +38,10 @@ const QList<QPair<QString, QStringList>>& expectedWords() {
         {"最長はまり", {"最も長く"}},
         {"このはまり以上の確率", {"最長はまり以上"}},
         {"速さ", {"1 時間"}},
+        {"目標に届く確率", {"予算を失うより先に目標", "残り時間"}},
+        {"予算を失う確率", {"目標に届くより先に予算を失う"}},
+        {"時間内にどちらもない確率", {"残り時間を打ち終えても"}},
+        {"終わるまでのゲーム数", {"ゲーム数の平均"}},
     };
     return words;
 }
@@ -70,6 +74,8 @@ private Q_SLOTS:
     void statisticsExplained();
     void chartsExplained_data();
     void chartsExplained();
+    void plannerExplained_data();
+    void plannerExplained();
     void mainWindowExplained_data();
     void mainWindowExplained();
     void tooltipShowsOnHover();
@@ -93,7 +99,7 @@ void TestExplanations::statisticsExplained() {
     setDefaultSettings(settings);
     DataWindow window(statistics, settings);
     const QList<QLabel*> captions = window.findChildren<QLabel*>(
-        QRegularExpression(QStringLiteral("^StatisticsLabel_")));
+        QRegularExpression(QStringLiteral("^(Statistics|Plan)Label_")));
     QLabel* label = nullptr;
     for (QLabel* candidate : captions) {
         label = candidate->text() == caption ? candidate : label;
@@ -143,6 +149,34 @@ void TestExplanations::chartsExplained() {
     // Its description stays the summary of what it shows now.
     QVERIFY(!chart->accessibleDescription().isEmpty());
     QVERIFY(chart->accessibleDescription() != text);
+}
+
+// The planner's inputs carry their caption's text; the check box its own.
+void TestExplanations::plannerExplained_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("words");
+    QTest::newRow("budget") << "BudgetEdit" << QStringList{"使ってよい金額", "マイナス", "空欄"};
+    QTest::newRow("target") << "TargetEdit" << QStringList{"勝ち額", "この額以上", "空欄"};
+    QTest::newRow("time left") << "TimeLeftSpin" << QStringList{"時間またはゲーム数", "速さ"};
+    QTest::newRow("stop on the lines") << "StopOnLineBox" << QStringList{"一時停止", "止め"};
+}
+
+void TestExplanations::plannerExplained() {
+    QFETCH(QString, name);
+    QFETCH(QStringList, words);
+    RunStatistics statistics;
+    MachineSettings settings;
+    setDefaultSettings(settings);
+    DataWindow window(statistics, settings);
+    auto* input = window.findChild<QWidget*>(name);
+    QVERIFY(input != nullptr);
+    const QString text = input->whatsThis();
+    QVERIFY2(isSentence(text), qPrintable(text));
+    for (const QString& word : words) {
+        QVERIFY2(text.contains(word), qPrintable(word + QStringLiteral(" / ") + text));
+    }
+    QCOMPARE(unwrapped(input->toolTip()), text);
+    QCOMPARE(input->accessibleDescription(), text);
 }
 
 // The six counters, caption and value alike, and the history list; the

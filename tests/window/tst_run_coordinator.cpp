@@ -3,9 +3,11 @@
 
 #include <QtTest>
 
+#include <QLineEdit>
 #include <QPushButton>
 
 #include "core/saving/saved_run.h"
+#include "tests/support/draws.h"
 #include "tests/support/recording_window.h"
 #include "tests/support/scripted_uniform.h"
 #include "windows/common/fonts.h"
@@ -60,6 +62,9 @@ private Q_SLOTS:
     void fedDataWindowFollowsTheRun_data();
     void fedDataWindowFollowsTheRun();
     void freshRunStartsFromGameOne();
+    void stopsOnTheGameThatReachesALine_data();
+    void stopsOnTheGameThatReachesALine();
+    void planGoesBothWaysWithTheDataWindow();
     void onlyTheProgramsGeneratorIsKept();
 };
 
@@ -171,6 +176,73 @@ void TestRunCoordinator::freshRunStartsFromGameOne() {
     QCOMPARE(run.machine().state.playIndex, std::int16_t{1});
     const std::unique_ptr<SavedRun> kept = run.currentRun({}, {});
     QCOMPARE(kept->frames, std::int64_t{run.machine().state.frameCount});
+}
+
+void TestRunCoordinator::stopsOnTheGameThatReachesALine_data() {
+    QTest::addColumn<QList<int>>("jackpots"); // the games that hit
+    QTest::addColumn<std::optional<std::int64_t>>("budget");
+    QTest::addColumn<std::optional<std::int64_t>>("target");
+    QTest::addColumn<bool>("stop");
+    QTest::addColumn<QList<int>>("pausedAt");
+    using Yen = std::optional<std::int64_t>;
+    // At the defaults a game books 18 balls, 45 yen; a jackpot's 4000 balls
+    // are 10,000 yen.
+    QTest::newRow("the budget gone at game 10")
+        << QList<int>{} << Yen(450) << Yen() << true << QList<int>{10};
+    QTest::newRow("a yen more lasts a game more")
+        << QList<int>{} << Yen(451) << Yen() << true << QList<int>{11};
+    QTest::newRow("a jackpot at game 3 reaches the target")
+        << QList<int>{3} << Yen(450) << Yen(9'000) << true << QList<int>{3};
+    QTest::newRow("a jackpot saves the budget")
+        << QList<int>{5} << Yen(450) << Yen() << true << QList<int>{};
+    QTest::newRow("the stop not asked for")
+        << QList<int>{} << Yen(450) << Yen() << false << QList<int>{};
+}
+
+// Every game is scripted; the machine is paused on the game that reaches a
+// line and on no later one beyond it, once resumed.
+void TestRunCoordinator::stopsOnTheGameThatReachesALine() {
+    QFETCH(QList<int>, jackpots);
+    QFETCH(bool, stop);
+    ScriptedUniform scripted;
+    for (int g = 1; g <= 20; ++g) {
+        scripted.push(jackpots.contains(g) ? jackpotDraws(7) : missDraws());
+    }
+    RunCoordinator run(&scripted);
+    RunPlan plan;
+    QFETCH(std::optional<std::int64_t>, budget);
+    QFETCH(std::optional<std::int64_t>, target);
+    plan.budget = budget;
+    plan.target = target;
+    plan.stopOnLine = stop;
+    run.setPlan(plan);
+    QList<int> pausedAt;
+    for (int g = 1; g <= 14; ++g) {
+        playGames(run, g);
+        if (run.isPaused()) {
+            pausedAt << g;
+            QVERIFY(!run.timer().isEnabled());
+            run.togglePause();
+        }
+    }
+    QTEST(pausedAt, "pausedAt");
+}
+
+// The plan is the run's: a data window fed later shows it, and the user's
+// edit there becomes the run's.
+void TestRunCoordinator::planGoesBothWaysWithTheDataWindow() {
+    MersenneUniform random;
+    RunCoordinator run(&random);
+    RunPlan plan;
+    plan.budget = 10'000;
+    plan.stopOnLine = true;
+    run.setPlan(plan);
+    DataWindow data(run.statistics(), run.machine().settings);
+    run.feed(data);
+    QCOMPARE(data.plan(), plan);
+    data.findChild<QLineEdit*>(QStringLiteral("TargetEdit"))->setText(QStringLiteral("20000"));
+    plan.target = 20'000;
+    QCOMPARE(run.plan(), plan);
 }
 
 void TestRunCoordinator::onlyTheProgramsGeneratorIsKept() {

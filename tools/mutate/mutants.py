@@ -36,6 +36,8 @@ PLANNER = r"^tst_session_planner$"
 # reach the user: the data window, the report, the run files.
 LAW = r"^tst_(law|statistics|saving|run_files|simulation_report|program_headless|data_window|menu)$"
 X11 = r"^tst_(form1_x11|playback_x11|storms_x11|data_x11)$|^accessibility_x11$"
+# The data window's planner: its chances, its worker, the stop on its lines.
+PLANNER = r"^tst_(data_planner|run_coordinator)$"
 # Keeping a run: the file's reader and checks, and the program's run files.
 SAVING = r"^tst_(saving|run_files|resume_window)$"
 
@@ -576,6 +578,39 @@ MUTANTS = [
            "return c != locale_t{} ? std::string(std::strerror(number))", SAVING,
            equivalent="the text differs only under a locale whose C library speaks another "
                       "language, and the test machines install none (locale -a: C, POSIX)"),
+
+    # ---- the planner: what it foresees, the stop on its lines, its plan kept
+    Mutant("planner-stops-on-every-game-past-the-line", "core/statistics/run_plan.cpp",
+           "return now && lineReached(lines, previous) != now ? now : std::nullopt;",
+           "return now;", PLANNER),
+    Mutant("planner-stop-never-pauses", "windows/main/run_coordinator.cpp",
+           "if (plan_.stopOnLine && !isPaused() && lineCrossed(",
+           "if (false && !isPaused() && lineCrossed(", PLANNER),
+    Mutant("planner-hours-taken-as-games", "core/statistics/run_plan.cpp",
+           ": gamesInHours(static_cast<double>(plan.timeLeft), gamesPerHour);",
+           ": plan.timeLeft;", PLANNER),
+    Mutant("planner-target-shows-the-ruin", "windows/data/statistics_text.cpp",
+           "rows[0].value = plan.target ? chance(law->targetChance) : dash;",
+           "rows[0].value = plan.target ? chance(law->ruinChance) : dash;", PLANNER),
+    Mutant("planner-stale-answer-shown", "windows/data/session_outlook.cpp",
+           "if (generation != generation_) {", "if (false) {", PLANNER),
+    Mutant("planner-flashes-pending-while-playing", "windows/data/session_outlook.cpp",
+           "if (!asked_ || !samePlan(asked_->standing, asked_->plan, standing, plan)) {",
+           "if (true) {", PLANNER),
+    Mutant("planner-lines-not-drawn", "windows/data/slump_graph.cpp",
+           "    paintLines(painter, s);\n", "", PLANNER),
+    Mutant("planner-line-not-filled-in", "app/main_window_start.cpp",
+           "plan.budget = line.budget ? line.budget : plan.budget;",
+           "plan.budget = plan.budget;", SAVING),
+    Mutant("planner-kept-run-past-its-target-opened", "app/main.cpp",
+           "karamerio::linesProblem(line, standing); !problem.empty()",
+           "std::string(); !problem.empty()", r"^tst_program_headless$"),
+    Mutant("plan-not-kept-with-the-run", "windows/main/run_coordinator.cpp",
+           "run->plan = plan_;", "", SAVING),
+    Mutant("plan-budget-of-0-read", "core/statistics/run_plan.cpp",
+           "*plan.budget < 1 ||", "*plan.budget < 0 ||", SAVING),
+    Mutant("plan-unused-written-as-version-3", "core/saving/run_file.cpp",
+           "return run.plan == RunPlan{} ? 2 : 3;", "return 3;", SAVING),
 
     # ---- windows/main: where a pushed window returns
     Mutant("restore-keeps-the-pushed-place", "windows/main/window_geometry.cpp",

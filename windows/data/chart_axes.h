@@ -27,6 +27,9 @@ inline constexpr QColor kBalance{0, 0, 200};
 inline constexpr QColor kJackpot{220, 0, 0};
 inline constexpr QColor kExpected{0, 128, 0};
 inline constexpr QColor kBand{214, 238, 214};
+// A plan's lines: the budget lost and the target reached.
+inline constexpr QColor kBudgetLine{210, 110, 0};
+inline constexpr QColor kTargetLine{140, 0, 170};
 inline constexpr QColor kBar{120, 150, 210};
 inline constexpr QColor kGeometric{160, 0, 0};
 inline constexpr QColor kOpenDrought{230, 120, 0};

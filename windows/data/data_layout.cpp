@@ -26,11 +26,12 @@ constexpr int kRowsPerBlock = 7;
 
 } // namespace
 
-DataLayout::DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart,
-                       QVector<QLabel*> labels, QVector<QLabel*> values,
+DataLayout::DataLayout(QMainWindow& window, QWidget* graph, QWidget* chart, QWidget* planner,
+                       FigureColumns foreseen, FigureColumns statistics,
                        QVector<QPushButton*> buttons)
-    : window_(window), graph_(graph), chart_(chart), labels_(std::move(labels)),
-      values_(std::move(values)), buttons_(std::move(buttons)) {}
+    : window_(window), graph_(graph), chart_(chart), planner_(planner),
+      foreseen_(std::move(foreseen)), statistics_(std::move(statistics)),
+      buttons_(std::move(buttons)) {}
 
 QSize DataLayout::preferredSize() const {
     return compact_ ? kCompactSize : kStackedSize;
@@ -51,13 +52,18 @@ void DataLayout::arrange(bool compact) {
         auto* scrolled = new QScrollArea;
         scrolled->setFrameShape(QFrame::NoFrame);
         scrolled->setWidgetResizable(true);
-        scrolled->setWidget(statisticsBlocks(static_cast<int>(labels_.size())));
+        auto* page = new QWidget;
+        auto* column = new QVBoxLayout(page);
+        column->addWidget(plannerPage(true));
+        column->addWidget(blocks(statistics_, static_cast<int>(statistics_.labels.size())), 1);
+        scrolled->setWidget(page);
         tabs->addTab(scrolled, QStringLiteral("統計"));
         layout->addWidget(tabs, 1);
     } else {
         layout->addWidget(graph_, 3);
         layout->addWidget(chart_, 2);
-        layout->addWidget(statisticsBlocks(kRowsPerBlock));
+        layout->addWidget(plannerPage(false));
+        layout->addWidget(blocks(statistics_, kRowsPerBlock));
         // The tabs hid the page they did not show.
         graph_->show();
         chart_->show();
@@ -66,20 +72,34 @@ void DataLayout::arrange(bool compact) {
     window_.setCentralWidget(central);
 }
 
+// The inputs over their figures: two blocks of two rows stacked, one block
+// compact.
+QWidget* DataLayout::plannerPage(bool compact) {
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(planner_);
+    planner_->show();
+    const int rows = static_cast<int>(foreseen_.labels.size());
+    column->addWidget(blocks(foreseen_, compact ? rows : (rows + 1) / 2));
+    return page;
+}
+
 // Label and value in two columns, the numbers right-aligned; a block of
 // `rowsPerBlock` rows, the next block beside it.
-QWidget* DataLayout::statisticsBlocks(int rowsPerBlock) {
+QWidget* DataLayout::blocks(const FigureColumns& figures, int rowsPerBlock) {
     auto* page = new QWidget;
     auto* grid = new QGridLayout(page);
     grid->setContentsMargins(0, 0, 0, 0);
-    for (int i = 0; i < labels_.size(); ++i) {
+    const auto& labels = figures.labels;
+    for (int i = 0; i < labels.size(); ++i) {
         const int block = i / rowsPerBlock;
-        grid->addWidget(labels_[i], i % rowsPerBlock, 3 * block);
-        grid->addWidget(values_[i], i % rowsPerBlock, 3 * block + 1);
-        labels_[i]->show();
-        values_[i]->show();
+        grid->addWidget(labels[i], i % rowsPerBlock, 3 * block);
+        grid->addWidget(figures.values[i], i % rowsPerBlock, 3 * block + 1);
+        labels[i]->show();
+        figures.values[i]->show();
     }
-    const int blocks = (static_cast<int>(labels_.size()) + rowsPerBlock - 1) / rowsPerBlock;
+    const int blocks = (static_cast<int>(labels.size()) + rowsPerBlock - 1) / rowsPerBlock;
     for (int block = 0; block < blocks; ++block) {
         grid->setColumnStretch(3 * block + 1, 1);
         if (block > 0) {
@@ -87,7 +107,7 @@ QWidget* DataLayout::statisticsBlocks(int rowsPerBlock) {
         }
     }
     // Rows at the top of a tall page, not spread over it.
-    grid->setRowStretch(std::min(rowsPerBlock, static_cast<int>(labels_.size())), 1);
+    grid->setRowStretch(std::min(rowsPerBlock, static_cast<int>(labels.size())), 1);
     return page;
 }
 

@@ -14,6 +14,8 @@
 #include "windows/common/file_dialog.h"
 #include "windows/common/fonts.h"
 #include "windows/data/drought_chart.h"
+#include "windows/data/plan_editor.h"
+#include "windows/data/session_outlook.h"
 #include "windows/data/slump_graph.h"
 #include "windows/data/statistics_text.h"
 #include "windows/data/beside_placement.h"
@@ -40,7 +42,12 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
 
     graph_ = new SlumpGraph(statistics_, this);
     chart_ = new DroughtChart(statistics_, settings_, this);
-    createStatistics();
+    planner_ = new PlanEditor(this);
+    outlook_ = new SessionOutlook(this);
+    figures_ = createFigures(QStringLiteral("Statistics"),
+                             statisticsRows(statistics_, settings_, 0, false).size());
+    foreseen_ = createFigures(QStringLiteral("Plan"),
+                              planRows(RunPlan{}, std::nullopt, std::nullopt).size());
     pauseButton_ = new QPushButton(kPause, this);
     pauseButton_->setObjectName(QStringLiteral("PauseButton"));
     auto* reset = new QPushButton(QStringLiteral("リセット"), this);
@@ -51,15 +58,22 @@ DataWindow::DataWindow(const RunStatistics& statistics, const MachineSettings& s
     saveRunButton_->setObjectName(QStringLiteral("SaveRunButton"));
     auto* exportCsv = new QPushButton(QStringLiteral("CSV に書き出す…"), this);
     exportCsv->setObjectName(QStringLiteral("ExportCsvButton"));
-    layout_ = std::make_unique<DataLayout>(*this, graph_, chart_, labels_, values_,
-                                           QVector<QPushButton*>{pauseButton_, reset, save,
-                                                                 saveRunButton_, exportCsv});
+    layout_ = std::make_unique<DataLayout>(
+        *this, graph_, chart_, planner_, foreseen_, figures_,
+        QVector<QPushButton*>{pauseButton_, reset, save, saveRunButton_, exportCsv});
     placement_ = new BesidePlacement(*this, *layout_);
     connect(saveRunButton_, &QPushButton::clicked, this, &DataWindow::chooseAndSaveRun);
     connect(exportCsv, &QPushButton::clicked, this, &DataWindow::chooseAndExportCsv);
     connect(pauseButton_, &QPushButton::clicked, this, &DataWindow::pauseToggled);
     connect(reset, &QPushButton::clicked, this, &DataWindow::resetRequested);
     connect(save, &QPushButton::clicked, this, &DataWindow::chooseAndSaveGraph);
+    connect(planner_, &PlanEditor::edited, this, [this](const RunPlan& plan) {
+        graph_->setLines(plan.budget, plan.target);
+        refresh();
+        Q_EMIT planEdited(plan);
+    });
+    // Only the plan's rows change with an answer: the charts are left alone.
+    connect(outlook_, &SessionOutlook::ready, this, [this] { showRows(planRowsNow(), foreseen_); });
 
     refreshTimer_ = new QTimer(this);
     refreshTimer_->setObjectName(QStringLiteral("RefreshTimer"));
@@ -79,18 +93,42 @@ DataWindow::~DataWindow() = default;
 
 // Each value's accessible name is "label: value", so a screen reader reads
 // the pair; the layout places them.
-void DataWindow::createStatistics() {
-    const int count = static_cast<int>(statisticsRows(statistics_, settings_, 0, false).size());
-    for (int i = 0; i < count; ++i) {
+FigureColumns DataWindow::createFigures(const QString& name, qsizetype count) {
+    FigureColumns figures;
+    for (qsizetype i = 0; i < count; ++i) {
         auto* label = new QLabel(this);
-        label->setObjectName(QStringLiteral("StatisticsLabel_%1").arg(i));
+        label->setObjectName(QStringLiteral("%1Label_%2").arg(name).arg(i));
         auto* value = new QLabel(this);
-        value->setObjectName(QStringLiteral("Statistics_%1").arg(i));
+        value->setObjectName(QStringLiteral("%1_%2").arg(name).arg(i));
         value->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
         label->setBuddy(value);
-        labels_ << label;
-        values_ << value;
+        figures.labels << label;
+        figures.values << value;
+    }
+    return figures;
+}
+
+void DataWindow::showRows(const QVector<StatisticsRow>& rows, const FigureColumns& figures) {
+    for (qsizetype i = 0; i < figures.values.size() && i < rows.size(); ++i) {
+        const StatisticsRow& row = rows[i];
+        QLabel* value = figures.values[i];
+        if (value->text() != row.value || figures.labels[i]->text() != row.label) {
+            figures.labels[i]->setText(row.label);
+            value->setText(row.value);
+            value->setAccessibleName(row.spoken());
+        }
+        // A value with a detail (the stretches) gives it after what the
+        // figure means.
+        if (row.detail.isEmpty()) {
+            continue;
+        }
+        const QString tip = explanationTip(row.label) + QStringLiteral("\n\n") + row.detail;
+        if (value->toolTip() != tip) {
+            value->setToolTip(tip);
+            value->setAccessibleDescription(explanationOf(row.label) + QLatin1Char('\n') +
+                                            row.detail);
+        }
     }
 }
 
@@ -105,37 +143,59 @@ void DataWindow::setFrameInterval(int milliseconds) {
     refresh();
 }
 
-QStringList DataWindow::statisticsTexts() const {
+namespace {
+
+QStringList spokenTexts(const FigureColumns& figures) {
     QStringList texts;
-    for (const QLabel* value : values_) {
+    for (const QLabel* value : figures.values) {
         texts << value->accessibleName();
     }
     return texts;
 }
 
-void DataWindow::refresh() {
-    const QVector<StatisticsRow> rows =
-        statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_), paused_,
-                       droughtCache_.get());
-    for (int i = 0; i < values_.size() && i < rows.size(); ++i) {
-        const StatisticsRow& row = rows[i];
-        if (values_[i]->text() != row.value || labels_[i]->text() != row.label) {
-            labels_[i]->setText(row.label);
-            values_[i]->setText(row.value);
-            values_[i]->setAccessibleName(row.spoken());
-        }
-        // A value with a detail (the stretches) gives it after what the
-        // figure means.
-        if (row.detail.isEmpty()) {
-            continue;
-        }
-        const QString tip = explanationTip(row.label) + QStringLiteral("\n\n") + row.detail;
-        if (values_[i]->toolTip() != tip) {
-            values_[i]->setToolTip(tip);
-            values_[i]->setAccessibleDescription(explanationOf(row.label) + QLatin1Char('\n') +
-                                                 row.detail);
-        }
+} // namespace
+
+QStringList DataWindow::statisticsTexts() const {
+    return spokenTexts(figures_);
+}
+
+QStringList DataWindow::planTexts() const {
+    return spokenTexts(foreseen_);
+}
+
+RunPlan DataWindow::plan() const {
+    return planner_->plan();
+}
+
+void DataWindow::setPlan(const RunPlan& plan) {
+    // The user's own edit coming back: the inputs are left as they are.
+    if (plan == planner_->plan()) {
+        return;
     }
+    planner_->setPlan(plan);
+    graph_->setLines(plan.budget, plan.target);
+    refresh();
+}
+
+// The plan's rows from where the run stands now: the law is asked of the
+// outlook's worker, and pending until it answers for this very standing.
+QVector<StatisticsRow> DataWindow::planRowsNow() {
+    const RunPlan plan = planner_->plan();
+    const SessionPlan session = sessionOf(plan, gamesPerHour(settings_, frameInterval_));
+    const RunStanding standing{statistics_.ballsHeld(), settings_};
+    const std::optional<PlanFault> fault =
+        plan.hasLine() ? planFault(standing, session) : std::nullopt;
+    if (plan.hasLine() && !fault) {
+        outlook_->request(standing, session);
+    }
+    return planRows(plan, fault, outlook_->law());
+}
+
+void DataWindow::refresh() {
+    showRows(statisticsRows(statistics_, settings_, gamesPerHour(settings_, frameInterval_),
+                            paused_, droughtCache_.get()),
+             figures_);
+    showRows(planRowsNow(), foreseen_);
     shownGames_ = statistics_.games();
     graph_->update();
     chart_->update();

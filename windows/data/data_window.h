@@ -6,6 +6,9 @@
 #include <cstdint>
 #include <memory>
 
+#include "core/statistics/run_plan.h"
+#include "windows/data/data_layout.h" // FigureColumns
+
 class QLabel;
 class QPushButton;
 class QTimer;
@@ -13,15 +16,18 @@ class QTimer;
 namespace karamerio {
 
 class BesidePlacement;
-class DataLayout;
 class DroughtChart;
+class PlanEditor;
+class SessionOutlook;
 class DroughtChainCache;
 class RunStatistics;
 class SlumpGraph;
 struct MachineSettings;
+struct StatisticsRow;
 
 // "カラメリオのデータ": the slump graph, the droughts against the odds and
-// the statistics of the run, with pause, reset and saving the graph. It is
+// the statistics of the run, the planner (a budget, a target and the time
+// left, with what they foresee), with pause, reset and saving the graph. It is
 // not modal; the machine plays on while it is open. A main window of its
 // own, so that a screen reader meets it as a window (frame) of the program.
 //
@@ -61,12 +67,21 @@ public:
     DroughtChart* droughtChart() const { return chart_; }
     // The statistics as a screen reader reads them, "label: value".
     QStringList statisticsTexts() const;
+    // What the plan foresees, read likewise.
+    QStringList planTexts() const;
+
+    // The plan the planner shows; setPlan() shows one without announcing it.
+    RunPlan plan() const;
+    void setPlan(const RunPlan& plan);
+    PlanEditor* planner() const { return planner_; }
 
 Q_SIGNALS:
     void pauseToggled();
     void resetRequested();
     // 記録を保存 chose where the run goes; the machine's owner writes it.
     void saveRunRequested(const QString& path);
+    // The user changed the plan in the planner.
+    void planEdited(const RunPlan& plan);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -74,7 +89,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
-    void createStatistics();
+    FigureColumns createFigures(const QString& name, qsizetype count);
+    static void showRows(const QVector<StatisticsRow>& rows, const FigureColumns& figures);
+    QVector<StatisticsRow> planRowsNow();
     void updateRefreshTimer();
     void refreshIfChanged();
     void chooseAndSaveGraph();
@@ -85,8 +102,10 @@ private:
     const MachineSettings& settings_;
     SlumpGraph* graph_ = nullptr;
     DroughtChart* chart_ = nullptr;
-    QVector<QLabel*> labels_;
-    QVector<QLabel*> values_;
+    PlanEditor* planner_ = nullptr;
+    SessionOutlook* outlook_ = nullptr;
+    FigureColumns figures_;  // the statistics
+    FigureColumns foreseen_; // what the plan foresees
     // The drought chance's chain through the finished stretches, so that a
     // refresh of a long run of many stretches plays only the latest.
     std::unique_ptr<DroughtChainCache> droughtCache_;

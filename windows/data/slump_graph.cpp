@@ -16,13 +16,24 @@ namespace {
 const QString kGamesTitle = QStringLiteral("総回転数（ゲーム）");
 const QString kBalanceTitle = QStringLiteral("収支（円）");
 
-// The legend; the jackpots' mark is a dot or a tick, as they are drawn.
-QVector<chart::LegendEntry> legendOf(bool dots) {
-    return {{chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
-            {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
-            {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
-            {dots ? chart::Mark::Dot : chart::Mark::Tick, chart::kJackpot,
-             QStringLiteral("大当たり")}};
+const QString kBudgetName = QStringLiteral("予算");
+const QString kTargetName = QStringLiteral("目標");
+
+// The legend; the jackpots' mark is a dot or a tick, as they are drawn, and
+// a plan's lines are named only where they are drawn.
+QVector<chart::LegendEntry> legendOf(bool dots, bool budget, bool target) {
+    QVector<chart::LegendEntry> legend{
+        {chart::Mark::Line, chart::kBalance, QStringLiteral("実績")},
+        {chart::Mark::DashedLine, chart::kExpected, QStringLiteral("期待値")},
+        {chart::Mark::Area, chart::kBand, QStringLiteral("95 % の範囲")},
+        {dots ? chart::Mark::Dot : chart::Mark::Tick, chart::kJackpot, QStringLiteral("大当たり")}};
+    if (budget) {
+        legend.push_back({chart::Mark::Line, chart::kBudgetLine, kBudgetName});
+    }
+    if (target) {
+        legend.push_back({chart::Mark::Line, chart::kTargetLine, kTargetName});
+    }
+    return legend;
 }
 
 } // namespace
@@ -43,7 +54,16 @@ const std::vector<BandPoint>& SlumpGraph::band() const {
     return band_.points(statistics_.expectations());
 }
 
-// The lowest and highest balance drawn: the run's, its band's and zero.
+void SlumpGraph::setLines(std::optional<std::int64_t> budget, std::optional<std::int64_t> target) {
+    if (budget != budget_ || target != target_) {
+        budget_ = budget;
+        target_ = target;
+        update();
+    }
+}
+
+// The lowest and highest balance drawn: the run's, its band's, zero and the
+// plan's lines.
 std::pair<double, double> SlumpGraph::balanceExtent() const {
     const SlumpStore& store = statistics_.slump();
     double low = 0;
@@ -57,7 +77,13 @@ std::pair<double, double> SlumpGraph::balanceExtent() const {
         low = std::min(low, static_cast<double>(p.low));
         high = std::max(high, static_cast<double>(p.high));
     }
-    if (store.games() == 0) {
+    if (budget_) {
+        low = std::min(low, -static_cast<double>(*budget_));
+    }
+    if (target_) {
+        high = std::max(high, static_cast<double>(*target_));
+    }
+    if (store.games() == 0 && !budget_ && !target_) {
         // A fresh run: zero in the middle, a jackpot's worth either side.
         high = std::max(high, kBalancePerJackpot);
         low = -high;
@@ -76,8 +102,9 @@ SlumpGraph::Scale SlumpGraph::scale() const {
     s.games = std::max<double>(1, static_cast<double>(statistics_.slump().games()));
     const auto [low, high] = balanceExtent();
     const QFontMetricsF metrics(font());
-    chart::Surround surround{0, 0, metrics.horizontalAdvance(kBalanceTitle),
-                             chart::legendWidth(font(), legendOf(true))};
+    chart::Surround surround{
+        0, 0, metrics.horizontalAdvance(kBalanceTitle),
+        chart::legendWidth(font(), legendOf(true, budget_.has_value(), target_.has_value()))};
     for (int pass = 0; pass < 4; ++pass) {
         s.plot = chart::plotArea(size(), font(), surround);
         const int ySteps = std::max(2, static_cast<int>(s.plot.height() / 40));
@@ -111,8 +138,9 @@ void SlumpGraph::paint(QPainter& painter) const {
     painter.setFont(font());
     paintAxes(painter, s);
     paintBand(painter, s);
+    paintLines(painter, s);
     const bool dots = paintBalance(painter, s);
-    chart::drawLegend(painter, s.plot, legendOf(dots));
+    chart::drawLegend(painter, s.plot, legendOf(dots, budget_.has_value(), target_.has_value()));
     painter.setPen(chart::kFrame);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(s.plot);
@@ -148,6 +176,23 @@ void SlumpGraph::paintBand(QPainter& painter, const Scale& s) const {
     painter.drawPolyline(expected);
     painter.setPen(QPen(chart::kText, 1));
     painter.drawLine(s.at(0, 0), s.at(s.games, 0)); // the zero line
+    painter.restore();
+}
+
+// The plan's lines across the whole run, under the balance.
+void SlumpGraph::paintLines(QPainter& painter, const Scale& s) const {
+    painter.save();
+    painter.setClipRect(s.plot);
+    if (budget_) {
+        painter.setPen(QPen(chart::kBudgetLine, 2));
+        const double y = -static_cast<double>(*budget_);
+        painter.drawLine(s.at(0, y), s.at(s.games, y));
+    }
+    if (target_) {
+        painter.setPen(QPen(chart::kTargetLine, 2));
+        const double y = static_cast<double>(*target_);
+        painter.drawLine(s.at(0, y), s.at(s.games, y));
+    }
     painter.restore();
 }
 
@@ -218,11 +263,19 @@ bool SlumpGraph::paintBalance(QPainter& painter, const Scale& s) const {
 
 QString SlumpGraph::summary() const {
     const BandPoint last = band().empty() ? BandPoint{} : band().back();
+    QString lines;
+    if (budget_) {
+        lines += QStringLiteral("、%1 %2 円").arg(kBudgetName, chart::groupedNumber(-*budget_));
+    }
+    if (target_) {
+        lines += QStringLiteral("、%1 %2 円").arg(kTargetName, chart::groupedNumber(*target_));
+    }
     return QStringLiteral(
                "%1 ゲーム、収支 %2 円、期待値 %3 円、95 % の範囲 %4～%5 円、大当たり %6 回")
         .arg(chart::groupedNumber(statistics_.games()), chart::groupedNumber(statistics_.balance()),
              chart::groupedNumber(std::llround(last.mean)), chart::groupedNumber(last.low),
-             chart::groupedNumber(last.high), chart::groupedNumber(statistics_.jackpots()));
+             chart::groupedNumber(last.high), chart::groupedNumber(statistics_.jackpots())) +
+           lines;
 }
 
 } // namespace karamerio

@@ -39,6 +39,21 @@ QString yen(double value) {
     return groupedNumber(std::llround(value)) + QStringLiteral(" 円");
 }
 
+QString faultText(PlanFault fault) {
+    switch (fault) {
+    case PlanFault::BudgetNotPositive:
+        return QStringLiteral("予算は 1 円以上にしてください");
+    case PlanFault::BudgetAlreadySpent:
+        return QStringLiteral("予算はもう尽きています");
+    case PlanFault::TargetBelowBalance:
+        return QStringLiteral("目標が今の収支より下です");
+    case PlanFault::LineTooFar:
+    case PlanFault::GamesOutOfRange:
+        break;
+    }
+    return QStringLiteral("計算できない計画です");
+}
+
 QString stretchLine(const StretchSummary& s) {
     const QString games = QStringLiteral("%1～%2 ゲーム")
                               .arg(groupedNumber(s.firstGame + 1),
@@ -56,6 +71,35 @@ QString stretchLine(const StretchSummary& s) {
 }
 
 } // namespace
+
+QVector<StatisticsRow> planRows(const RunPlan& plan, std::optional<PlanFault> fault,
+                                const std::optional<SessionLaw>& law) {
+    QVector<StatisticsRow> rows{{QStringLiteral("目標に届く確率"), {}},
+                                {QStringLiteral("予算を失う確率"), {}},
+                                {QStringLiteral("時間内にどちらもない確率"), {}},
+                                {QStringLiteral("終わるまでのゲーム数"), {}}};
+    const QString dash = QStringLiteral("—");
+    if (!plan.hasLine() || fault) {
+        for (StatisticsRow& row : rows) {
+            row.value = dash;
+        }
+        if (plan.hasLine()) {
+            rows[0].value = faultText(*fault);
+        }
+        return rows;
+    }
+    if (!law) {
+        for (StatisticsRow& row : rows) {
+            row.value = QStringLiteral("計算中…");
+        }
+        return rows;
+    }
+    rows[0].value = plan.target ? chance(law->targetChance) : dash;
+    rows[1].value = plan.budget ? chance(law->ruinChance) : dash;
+    rows[2].value = chance(law->neitherChance);
+    rows[3].value = QStringLiteral("平均 %1 ゲーム").arg(groupedDecimal(law->gamesMean));
+    return rows;
+}
 
 QString stretchLines(const RunStatistics& statistics) {
     const std::vector<StretchSummary> stretches = statistics.expectations().summaries();

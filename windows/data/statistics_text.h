@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "core/statistics/player_figures.h" // the machine's pace, gamesPerHour
+#include "core/statistics/run_plan.h"
 
 namespace karamerio {
 
@@ -35,6 +36,13 @@ struct StatisticsRow {
 QVector<StatisticsRow> statisticsRows(const RunStatistics& statistics,
                                       const MachineSettings& settings, double gamesPerHour,
                                       bool paused, DroughtChainCache* cache = nullptr);
+
+// What a plan foresees from where the run stands: the chance of reaching
+// 目標 first, of losing 予算 first, of neither within the time left, and the
+// games expected until one of them happens. Dashes without a line; the
+// fault where the plan has one; pending until `law` is computed.
+QVector<StatisticsRow> planRows(const RunPlan& plan, std::optional<PlanFault> fault,
+                                const std::optional<SessionLaw>& law);
 
 // The run's longest drought, the one still open counted: what the
 // statistics and the drought chart's summary both name.

@@ -29,6 +29,21 @@ void RunCoordinator::playFrame(MachineWindow window) {
     }
 }
 
+void RunCoordinator::record(const PlayedGame& game) {
+    const std::int64_t before = statistics_.balance();
+    statistics_.record(game);
+    if (plan_.stopOnLine && !isPaused() && lineCrossed(plan_, before, statistics_.balance())) {
+        togglePause();
+    }
+}
+
+void RunCoordinator::setPlan(const RunPlan& plan) {
+    if (plan != plan_) {
+        plan_ = plan;
+        Q_EMIT planChanged(plan_);
+    }
+}
+
 void RunCoordinator::hold(Hold reason, bool held) {
     holds_ = held ? holds_ | reason : holds_ & ~reason;
     timer_->setEnabled(holds_ == 0 && !ending_);
@@ -95,6 +110,7 @@ RunCoordinator::currentRun(const std::array<std::int64_t, kCounterCount>& shown,
     run->frames = frames_;
     run->history = std::move(history);
     run->record = statistics_;
+    run->plan = plan_;
     return run;
 }
 
@@ -108,6 +124,7 @@ bool RunCoordinator::resume(const SavedRun& run) {
     machine_.drums = run.display;
     frames_ = run.frames;
     statistics_ = run.record;
+    setPlan(run.plan);
     setFrameInterval(run.frameInterval);
     Q_EMIT recordReplaced();
     return true;
@@ -116,7 +133,10 @@ bool RunCoordinator::resume(const SavedRun& run) {
 void RunCoordinator::feed(DataWindow& data) {
     data.setPaused(isPaused());
     data.setFrameInterval(frameInterval());
+    data.setPlan(plan_);
     connect(this, &RunCoordinator::pausedChanged, &data, &DataWindow::setPaused);
+    connect(this, &RunCoordinator::planChanged, &data, &DataWindow::setPlan);
+    connect(&data, &DataWindow::planEdited, this, &RunCoordinator::setPlan);
     connect(this, &RunCoordinator::paceChanged, &data, &DataWindow::setFrameInterval);
     connect(this, &RunCoordinator::recordReplaced, &data, &DataWindow::refresh);
     connect(this, &RunCoordinator::ending, &data, &DataWindow::close);

@@ -9,6 +9,7 @@
 
 #include "core/machine/machine.h"
 #include "core/random/uniform_source.h"
+#include "core/statistics/run_plan.h"
 #include "core/statistics/run_statistics.h"
 
 namespace karamerio {
@@ -19,8 +20,8 @@ struct SavedRun;
 
 // Coordinates the run the main window plays, with no window of its own: the
 // machine and its generator, the timer that plays it and what holds it
-// still, its pace, its record, keeping and resuming it, and the data
-// window's feed. The windows show what it says by signal.
+// still, its pace, its record, the player's plan (and the stop on its
+// lines), keeping and resuming it, and the data window's feed. The windows show what it says by signal.
 class RunCoordinator : public QObject {
     Q_OBJECT
 public:
@@ -37,8 +38,13 @@ public:
 
     // One tick of the machine against the window that shows it.
     void playFrame(MachineWindow window);
-    // A game the window has published: the record's O(1) step.
-    void record(const PlayedGame& game) { statistics_.record(game); }
+    // A game the window has published: the record's O(1) step; with the
+    // plan's stop on, the game that reaches a line pauses the machine.
+    void record(const PlayedGame& game);
+
+    // The player's plan: the data window edits it, a run file keeps it.
+    const RunPlan& plan() const { return plan_; }
+    void setPlan(const RunPlan& plan);
 
     // What holds the machine still on its frame: the pause, an open dialog,
     // the program ending. The timer runs only while nothing holds it.
@@ -80,6 +86,7 @@ public:
 
 Q_SIGNALS:
     void pausedChanged(bool paused);
+    void planChanged(const RunPlan& plan);
     void paceChanged(int milliseconds);
     // The record or the settings changed other than by a game: reset,
     // resume.
@@ -95,6 +102,7 @@ private:
     MersenneUniform* generator_; // random_ when it is a Mersenne Twister, else null
     Machine machine_;
     RunStatistics statistics_;
+    RunPlan plan_;
     // The ticks the composed games take to their end: the empty frame 0 of
     // the first tick, then each game's frame count.
     std::int64_t frames_ = 1;
