@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "app/command_line.h"
 #include "app/display_check.h"
@@ -59,9 +60,11 @@ std::unique_ptr<karamerio::RunRecorder> startRecording(karamerio::Form1& form,
     return recorder;
 }
 
-int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
-    // A run file is read before anything opens: a bad one opens no window.
-    karamerio::RunFileRead resumed;
+// What is refused before anything opens, with the exit status it ends with:
+// a bad run file, or planner's lines that the run has already crossed (as
+// --simulate refuses them).
+std::optional<int> refusedBeforeTheWindow(const karamerio::CommandLine& line,
+                                          karamerio::RunFileRead& resumed) {
     if (!line.resumeFile.isEmpty()) {
         resumed = karamerio::readRunFile(line.resumeFile);
         if (!resumed.ok()) {
@@ -71,11 +74,30 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
             return 1;
         }
     }
-    // The planner's lines against where the run stands, as --simulate has them.
     const karamerio::RunStanding standing{resumed.ok() ? resumed.run->state.ballsHeld : 0, {}};
     if (const std::string problem = karamerio::linesProblem(line, standing); !problem.empty()) {
         std::fprintf(stderr, "karamerio: %s\n", problem.c_str());
         return 2;
+    }
+    return std::nullopt;
+}
+
+// The application's names, its signals, its fonts and Qt's Japanese texts.
+void setUpApplication() {
+    QApplication::setApplicationName(QStringLiteral("karamerio"));
+    QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
+    QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
+    karamerio::quitOnTerminationSignals();
+    // Before any widget exists: a font looked up once keeps its family.
+    karamerio::installFontSubstitutions();
+    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
+    karamerio::installQtTranslations();
+}
+
+int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
+    karamerio::RunFileRead resumed;
+    if (const std::optional<int> refusal = refusedBeforeTheWindow(line, resumed)) {
+        return *refusal;
     }
     auto check = std::make_unique<karamerio::WindowSystemCheck>(line.toolkitPlatform.toStdString(),
                                                                 line.toolkitDisplay.toStdString());
@@ -99,14 +121,7 @@ int runWindow(int argc, char* argv[], const karamerio::CommandLine& line) {
     for (const QString& warning : startUpWarnings()) {
         std::fprintf(stderr, "%s\n", qPrintable(warning));
     }
-    QApplication::setApplicationName(QStringLiteral("karamerio"));
-    QApplication::setApplicationVersion(QStringLiteral(KARAMERIO_VERSION));
-    QGuiApplication::setDesktopFileName(QStringLiteral("karamerio"));
-    karamerio::quitOnTerminationSignals();
-    // Before any widget exists: a font looked up once keeps its family.
-    karamerio::installFontSubstitutions();
-    // Qt's own dialogs (a file dialog, a message box) in Japanese too.
-    karamerio::installQtTranslations();
+    setUpApplication();
 
     karamerio::MersenneUniform seeded;
     const std::unique_ptr<karamerio::Form1> form1 =

@@ -16,7 +16,8 @@
 //      the report).
 //   2. Where the jackpot count's law stops being exact: for 2 to 481
 //      distinct odds spread over 1/20 .. 1/500 with the games split evenly,
-//      the most games (to 1 %) whose convolution stays within its budget.
+//      the cost of the law at 10^6, 10^8 and 10^9 games, and the most games
+//      (to 1 %) whose mass window stays within the widest computed exactly.
 //
 // Run it with QT_QPA_PLATFORM=offscreen or under an X server. It prints
 // figures; nothing passes or fails.
@@ -185,17 +186,20 @@ void compareLaws(std::int64_t games) {
                 static_cast<long long>(facts.longestDrought), oldDrought >= 0 ? "" : "-");
 }
 
-// The most total games (to 1 %) at `odds` distinct odds over 1/20 .. 1/500
-// whose law is still exact.
+// `games` split evenly over `odds` distinct odds spread over 1/20 .. 1/500.
+std::vector<JackpotStretch> evenMix(int odds, std::int64_t games) {
+    std::vector<JackpotStretch> parts;
+    for (int i = 0; i < odds; ++i) {
+        const double d = odds == 1 ? 20 : 20 + std::round(480.0 * i / (odds - 1));
+        parts.push_back({games / odds, 1 / d});
+    }
+    return parts;
+}
+
+// The most total games (to 1 %) at `odds` distinct odds whose law is still
+// exact.
 std::int64_t mostExactGames(int odds) {
-    const auto exactAt = [&](std::int64_t games) {
-        std::vector<JackpotStretch> parts;
-        for (int i = 0; i < odds; ++i) {
-            const double d = odds == 1 ? 20 : 20 + std::round(480.0 * i / (odds - 1));
-            parts.push_back({games / odds, 1 / d});
-        }
-        return JackpotLaw(parts).isExact();
-    };
+    const auto exactAt = [&](std::int64_t games) { return JackpotLaw(evenMix(odds, games)).isExact(); };
     std::int64_t low = odds; // exact: one game at each
     std::int64_t high = low;
     while (exactAt(high) && high < 1'000'000'000'000) {
@@ -221,6 +225,24 @@ int main(int argc, char* argv[]) {
         }
     }
     compareLaws(games);
+    std::printf("the jackpot count's law and its 2.5/50/97.5 %% points for games split evenly "
+                "over distinct odds (ms, median and worst of 5):\n");
+    for (const int odds : {2, 10, 50, 481}) {
+        for (const std::int64_t total : {std::int64_t{1'000'000}, std::int64_t{100'000'000},
+                                         std::int64_t{1'000'000'000}}) {
+            const std::vector<JackpotStretch> parts = evenMix(odds, total);
+            bool exact = false;
+            std::int64_t sink = 0;
+            const Cost cost = timed([&] {
+                const JackpotLaw law(parts);
+                exact = law.isExact();
+                sink += law.quantile(0.025) + law.quantile(0.5) + law.quantile(0.975);
+            }, 5);
+            std::printf("  %3d odds, %10lld games: %8.3f  %8.3f  %s (points %lld)\n", odds,
+                        static_cast<long long>(total), cost.median, cost.worst,
+                        exact ? "exact" : "approximate", static_cast<long long>(sink / 5));
+        }
+    }
     std::printf("the jackpot count's law is exact up to (games in all, split evenly):\n");
     for (const int odds : {2, 3, 5, 10, 20, 50, 100, 240, 481}) {
         std::printf("  %3d distinct odds: %lld games\n", odds,

@@ -89,6 +89,47 @@ public:
     void faceChanged() override {}
 };
 
+// Every frame of the kept run's last game shown, as the window shows them,
+// so that the display bytes are the ones the window would keep.
+void showLastGame(SavedRun& run) {
+    MachineState& state = run.state;
+    DrumTables tables;
+    fillGlyphTable(tables);
+    tables.colourTable = kSegmentColours;
+    NoSurface surface;
+    for (int frame = 0; frame < state.frameCount; ++frame) {
+        const FrameRow& row = state.frameScript[static_cast<std::size_t>(frame)];
+        drawDrums(run.display, tables, row[LeftDigit], row[MiddlePosition], row[RightDigit],
+                  row[EffectCode], surface);
+    }
+    state.playIndex = state.frameCount;
+    state.scriptFinished = true;
+}
+
+// The whole kept run's figures, from its start, into its result.
+void fillKeptResult(const SavedRun& run, bool history, RunResult& result) {
+    const MachineState& state = run.state;
+    result.seed = run.seed;
+    result.games = state.totalGames;
+    result.frames = run.frames;
+    result.jackpots = state.jackpotCount;
+    result.reaches = state.reachCount;
+    result.balls = state.ballsHeld;
+    result.balance = balanceOf(state.ballsHeld);
+    result.gamesSinceJackpot = state.gamesSinceJackpotShown;
+    result.longestDrought = longestDrought(run);
+    if (history) {
+        result.history.reserve(run.history.size() + 1);
+        for (std::size_t i = 0; i < run.history.size(); ++i) {
+            result.history.push_back(historyLine(static_cast<std::int64_t>(i) + 1, run.history[i]));
+        }
+        // The last jackpot's line, which the next game's start writes.
+        if (state.lastOutcome == LotteryOutcome::Jackpot) {
+            result.history.push_back(historyLine(state.jackpotCount, state.historyMemo));
+        }
+    }
+}
+
 } // namespace
 
 RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
@@ -120,39 +161,9 @@ RunResult continueRun(SavedRun& run, std::int64_t games, bool history,
     });
     run.generator = random.engine();
     if (composed) {
-        // Every frame of the last game shown, as the window shows them.
-        DrumTables tables;
-        fillGlyphTable(tables);
-        tables.colourTable = kSegmentColours;
-        NoSurface surface;
-        for (int frame = 0; frame < state.frameCount; ++frame) {
-            const FrameRow& row = state.frameScript[static_cast<std::size_t>(frame)];
-            drawDrums(run.display, tables, row[LeftDigit], row[MiddlePosition], row[RightDigit],
-                      row[EffectCode], surface);
-        }
-        state.playIndex = state.frameCount;
-        state.scriptFinished = true;
+        showLastGame(run);
     }
-
-    result.seed = run.seed;
-    result.games = state.totalGames;
-    result.frames = run.frames;
-    result.jackpots = state.jackpotCount;
-    result.reaches = state.reachCount;
-    result.balls = state.ballsHeld;
-    result.balance = balanceOf(state.ballsHeld);
-    result.gamesSinceJackpot = state.gamesSinceJackpotShown;
-    result.longestDrought = longestDrought(run);
-    if (history) {
-        result.history.reserve(run.history.size() + 1);
-        for (std::size_t i = 0; i < run.history.size(); ++i) {
-            result.history.push_back(historyLine(static_cast<std::int64_t>(i) + 1, run.history[i]));
-        }
-        // The last jackpot's line, which the next game's start writes.
-        if (state.lastOutcome == LotteryOutcome::Jackpot) {
-            result.history.push_back(historyLine(state.jackpotCount, state.historyMemo));
-        }
-    }
+    fillKeptResult(run, history, result);
     return result;
 }
 

@@ -131,18 +131,56 @@ DroughtLaw::Chance DroughtLaw::atLeast(std::int64_t length) const {
     return known_.emplace(length, c).first->second;
 }
 
+double DroughtLaw::longerThan(std::int64_t k) const {
+    double mean = 0;
+    for (const JackpotStretch& s : odds_.played) {
+        const double p = std::clamp(s.probability, 0.0, 1.0 - 1e-16);
+        mean += static_cast<double>(s.games) * p *
+                std::exp(static_cast<double>(k) * std::log1p(-p));
+    }
+    return mean;
+}
+
+std::int64_t DroughtLaw::guess(double level, double scale) const {
+    std::int64_t low = 0;
+    std::int64_t high = games_;
+    while (high - low > 1) {
+        const std::int64_t mid = low + (high - low) / 2;
+        (std::exp(-scale * longerThan(mid)) >= level ? high : low) = mid;
+    }
+    return high;
+}
+
 std::int64_t DroughtLaw::quantile(double level) const {
     if (games_ <= 0 || level <= 0) {
         return 0;
     }
-    // P(longest <= k) = 1 - P(longest >= k + 1) grows with k; from 1 (a
-    // drought of at least one game) to n, found by doubling then halving.
-    const auto reaches = [&](std::int64_t k) { return 1 - atLeast(k + 1).chance >= level; };
-    std::int64_t low = 0; // does not reach
-    std::int64_t high = 1;
-    while (high < games_ && !reaches(high)) {
-        low = high;
-        high = std::min(games_, 2 * high);
+    // P(longest <= k) = 1 - P(longest >= k + 1) grows with k, from 0 at k = 0
+    // to 1 at k = n. Each exact look is a pass of the chain, so the search
+    // starts at the Poisson estimate, corrected by the exact chance there,
+    // and widens from there by doubling until it brackets the answer, then
+    // halves.
+    const auto below = [&](std::int64_t k) { return 1 - atLeast(k + 1).chance; };
+    const auto reaches = [&](std::int64_t k) {
+        return k >= games_ || (k > 0 && below(k) >= level);
+    };
+    std::int64_t start = std::clamp<std::int64_t>(guess(level, 1), 1, games_);
+    const double there = below(start);
+    if (there > 0 && there < 1 && longerThan(start) > 0) {
+        start = std::clamp<std::int64_t>(guess(level, -std::log(there) / longerThan(start)), 1,
+                                         games_);
+    }
+    std::int64_t low = start - 1; // does not reach
+    std::int64_t high = start;    // reaches
+    const bool above = reaches(start);
+    for (std::int64_t step = 1; above ? reaches(low) : !reaches(high); step *= 2) {
+        if (above) {
+            high = low;
+            low = std::max<std::int64_t>(0, high - step);
+        } else {
+            low = high;
+            high = std::min(games_, low + step);
+        }
     }
     while (high - low > 1) {
         const std::int64_t mid = low + (high - low) / 2;

@@ -55,6 +55,14 @@ private:
     // P(longest drought >= length) with the unordered games at probability
     // `unordered`, memoised by length.
     double chanceWith(std::int64_t length, double unordered) const;
+    // The expected count of droughts of more than k games, about: one after
+    // each jackpot with k misses in a row.
+    double longerThan(std::int64_t k) const;
+    // Where the quantile at `level` should be: the smallest k where the
+    // count of longer droughts, `scale` times longerThan(k), as a Poisson
+    // count, is zero with at least that chance. Where the exact search
+    // starts.
+    std::int64_t guess(double level, double scale) const;
 
     OddsHistory odds_;
     DroughtChainCache* cache_;

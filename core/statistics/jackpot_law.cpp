@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <map>
+#include <numbers>
 
 #include <boost/math/distributions/binomial.hpp>
 #include <boost/math/distributions/normal.hpp>
@@ -21,66 +23,23 @@ using Policy = boost::math::policies::policy<
 using Binomial = boost::math::binomial_distribution<double, Policy>;
 using Normal = boost::math::normal_distribution<double, Policy>;
 
-// How far either side of its mean a binomial's terms are kept for a
-// convolution: beyond 12 standard deviations (and ten counts) the mass left
-// out is below 10^-30.
-constexpr double kTailSigmas = 12;
-constexpr double kTailCounts = 10;
-
-struct Window {
-    std::int64_t first = 0;
-    std::vector<double> terms;
-};
-
-// The terms of Binomial(n, p) over the window that holds its mass, from its
-// mode outwards by the ratio of neighbouring terms.
-Window termsOf(std::int64_t n, double p) {
-    const double nd = static_cast<double>(n);
-    const double sigma = std::sqrt(nd * p * (1 - p));
-    const auto lo = static_cast<std::int64_t>(
-        std::max(0.0, std::floor(nd * p - kTailSigmas * sigma - kTailCounts)));
-    const auto hi = static_cast<std::int64_t>(
-        std::min(nd, std::ceil(nd * p + kTailSigmas * sigma + kTailCounts)));
-    Window w;
-    w.first = lo;
-    w.terms.assign(static_cast<std::size_t>(hi - lo + 1), 0.0);
-    const Binomial law(nd, p);
-    const std::int64_t mode =
-        std::clamp<std::int64_t>(static_cast<std::int64_t>(std::floor((nd + 1) * p)), lo, hi);
-    const double odds = p / (1 - p);
-    double term = boost::math::pdf(law, static_cast<double>(mode));
-    w.terms[static_cast<std::size_t>(mode - lo)] = term;
-    for (std::int64_t k = mode; k < hi; ++k) {
-        term *= odds * static_cast<double>(n - k) / static_cast<double>(k + 1);
-        w.terms[static_cast<std::size_t>(k + 1 - lo)] = term;
-    }
-    term = w.terms[static_cast<std::size_t>(mode - lo)];
-    for (std::int64_t k = mode; k > lo; --k) {
-        term *= static_cast<double>(k) / (odds * static_cast<double>(n - k + 1));
-        w.terms[static_cast<std::size_t>(k - 1 - lo)] = term;
-    }
-    return w;
+// The mass window's half-width t from Bernstein's inequality for a sum of
+// independent Bernoulli trials: P(|K - mean| >= t) <= 2 exp(-t^2 / (2 (var +
+// t / 3))); with t below, each tail left out holds less than 1e-16.
+double halfWidth(double variance) {
+    const double l = 16 * std::log(10.0);
+    return l / 3 + std::sqrt(l * l / 9 + 2 * l * variance);
 }
 
-Window convolve(const Window& a, const Window& b) {
-    Window out;
-    out.first = a.first + b.first;
-    out.terms.assign(a.terms.size() + b.terms.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.terms.size(); ++i) {
-        const double ai = a.terms[i];
-        if (ai == 0) {
-            continue;
-        }
-        for (std::size_t j = 0; j < b.terms.size(); ++j) {
-            out.terms[i + j] += ai * b.terms[j];
-        }
-    }
-    return out;
-}
+// Below this log-modulus a sample of the characteristic function is dropped:
+// each dropped sample is under e^-80 < 1e-34, and their sum too.
+constexpr double kNegligible = -80;
 
-double width(std::int64_t n, double p) {
-    const double nd = static_cast<double>(n);
-    return std::min(nd + 1, 2 * (kTailSigmas * std::sqrt(nd * p * (1 - p)) + kTailCounts) + 1);
+// log((1 - p) + p e^{iw}) for one game, accurate near w = 0 where the modulus
+// is 1 - O(w^2): its real part from log1p of |z|^2 - 1 = -4 p q sin^2(w/2).
+std::complex<double> logFactor(double p, double w, double halfSine) {
+    const double s2 = halfSine * halfSine;
+    return {0.5 * std::log1p(-4 * p * (1 - p) * s2), std::atan2(p * std::sin(w), 1 - 2 * p * s2)};
 }
 
 } // namespace
@@ -114,40 +73,76 @@ JackpotLaw::JackpotLaw(std::span<const JackpotStretch> stretches, bool oddsKnown
         }
         return;
     }
-    // The cost of convolving the laws one after the other, smallest first.
-    std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(), byProbability.end());
-    std::sort(parts.begin(), parts.end(), [](const auto& a, const auto& b) {
-        return width(a.second, a.first) < width(b.second, b.first);
-    });
-    double cost = 0;
-    double sum = width(parts.front().second, parts.front().first);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        const double w = width(parts[i].second, parts[i].first);
-        cost += sum * w;
-        sum += w - 1;
-    }
-    if (cost > kConvolutionBudget) {
+    const std::vector<std::pair<double, std::int64_t>> parts(byProbability.begin(),
+                                                             byProbability.end());
+    transform(parts);
+}
+
+// K's law over its mass window [lo, lo + N), N = the window's counts, from
+// its characteristic function phi(w) = prod (q + p e^{iw})^n at w_j = 2 pi j
+// / N: sum_j phi(w_j) e^{-i w_j (lo + m)} = N sum_{k = lo + m mod N} P(K = k),
+// each term plus the mass folded onto it from outside the window (under
+// 2e-16 in all). A sum of terms over a range of m is then one geometric sum
+// a sample (rangeSum), so nothing of the window's width is stored or
+// transformed. Rounding: each sample's phase is off by about eps * mean * w,
+// so a sum of terms is off by about eps * 3 * mean / sd, some 3e-12 at 10^9
+// games at 1/20, far below the 1e-9 the figures are held to.
+void JackpotLaw::transform(std::span<const std::pair<double, std::int64_t>> parts) {
+    const double t = halfWidth(variance_);
+    const auto lo = static_cast<std::int64_t>(std::max(0.0, std::floor(mean_ - t)));
+    const auto hi = static_cast<std::int64_t>(
+        std::min(static_cast<double>(most_), std::ceil(mean_ + t)));
+    const std::int64_t points = hi - lo + 1;
+    if (points > kMostPoints) {
         kind_ = Kind::Approximate;
         return;
     }
-    kind_ = Kind::Convolved;
-    Window law = termsOf(parts.front().second, parts.front().first);
-    for (std::size_t i = 1; i < parts.size(); ++i) {
-        law = convolve(law, termsOf(parts[i].second, parts[i].first));
+    kind_ = Kind::Transformed;
+    first_ = lo;
+    points_ = points;
+    const double n = static_cast<double>(points);
+    // |phi| falls as w goes from 0 to pi (each factor's modulus does), so the
+    // samples stop at the first negligible one; phi(-w) is phi(w)'s conjugate.
+    for (std::int64_t j = 0; 2 * j <= points; ++j) {
+        const double w = 2 * std::numbers::pi * static_cast<double>(j) / n;
+        const double halfSine = std::sin(w / 2);
+        std::complex<double> log{0, 0};
+        for (const auto& [p, games] : parts) {
+            log += static_cast<double>(games) * logFactor(p, w, halfSine);
+        }
+        if (log.real() < kNegligible) {
+            break;
+        }
+        // e^{-i w_j lo}, its phase reduced exactly in whole numbers.
+        const std::int64_t turn = j * lo % points;
+        const double phase = log.imag() - 2 * std::numbers::pi * static_cast<double>(turn) / n;
+        samples_.push_back(std::polar(std::exp(log.real()), phase));
+        halfSines_.push_back(halfSine);
     }
-    first_ = law.first;
-    below_.resize(law.terms.size());
-    above_.resize(law.terms.size());
-    double running = 0;
-    for (std::size_t i = 0; i < law.terms.size(); ++i) {
-        running += law.terms[i];
-        below_[i] = running;
+}
+
+// sum of the window's terms m = a .. b: (1/N) sum_j psi_j sum_m e^{-i w_j m},
+// the inner sum e^{-i w_j (a + b) / 2} sin(w_j (b - a + 1) / 2) / sin(w_j / 2);
+// their powers of j by multiplication (an error of j eps, j a few dozen).
+double JackpotLaw::rangeSum(std::int64_t a, std::int64_t b) const {
+    const double n = static_cast<double>(points_);
+    const std::int64_t count = b - a + 1;
+    const std::complex<double> middle = std::polar(1.0, -std::numbers::pi *
+                                                             static_cast<double>((a + b) % (2 * points_)) / n);
+    const std::complex<double> length =
+        std::polar(1.0, std::numbers::pi * static_cast<double>(count % (2 * points_)) / n);
+    double sum = samples_.front().real() * static_cast<double>(count);
+    std::complex<double> middleJ = 1;
+    std::complex<double> lengthJ = 1;
+    for (std::size_t j = 1; j < samples_.size(); ++j) {
+        middleJ *= middle;
+        lengthJ *= length;
+        // The sample at -w_j is this one's conjugate, and so is its sum,
+        // except at w_j = pi, its own.
+        const double both = 2 * static_cast<std::int64_t>(j) == points_ ? 1 : 2;
+        sum += both * (samples_[j] * middleJ).real() * lengthJ.imag() / halfSines_[j];
     }
-    running = 0;
-    for (std::size_t i = law.terms.size(); i-- > 0;) {
-        running += law.terms[i];
-        above_[i] = running;
-    }
+    return std::clamp(sum / n, 0.0, 1.0);
 }
 
 double JackpotLaw::approximateCdf(std::int64_t k) const {
@@ -173,12 +168,11 @@ double JackpotLaw::cdf(std::int64_t k) const {
         return k >= games_ ? 1.0
                            : boost::math::cdf(Binomial(static_cast<double>(games_), probability_),
                                               static_cast<double>(k));
-    case Kind::Convolved:
+    case Kind::Transformed:
         if (k < first_) {
             return 0;
         }
-        return std::min(1.0,
-                        below_[std::min(below_.size() - 1, static_cast<std::size_t>(k - first_))]);
+        return rangeSum(0, std::min(k - first_, points_ - 1));
     case Kind::Approximate:
         return approximateCdf(k);
     }
@@ -200,13 +194,11 @@ double JackpotLaw::atLeast(std::int64_t k) const {
         // The upper tail directly, accurate where it is tiny.
         return boost::math::cdf(boost::math::complement(
             Binomial(static_cast<double>(games_), probability_), static_cast<double>(k - 1)));
-    case Kind::Convolved:
-        if (k < first_) {
+    case Kind::Transformed:
+        if (k <= first_) {
             return 1;
         }
-        return k - first_ >= static_cast<std::int64_t>(above_.size())
-                   ? 0.0
-                   : std::min(1.0, above_[static_cast<std::size_t>(k - first_)]);
+        return k - first_ >= points_ ? 0.0 : rangeSum(k - first_, points_ - 1);
     case Kind::Approximate:
         return 1 - approximateCdf(k - 1);
     }
@@ -226,10 +218,15 @@ std::int64_t JackpotLaw::quantile(double level) const {
                                                std::min(level, 1.0));
         return static_cast<std::int64_t>(q);
     }
-    case Kind::Convolved: {
-        const auto it = std::lower_bound(below_.begin(), below_.end(), level);
-        return first_ + static_cast<std::int64_t>(
-                            std::min<std::size_t>(it - below_.begin(), below_.size() - 1));
+    case Kind::Transformed: {
+        // The smallest m whose sum of terms 0 .. m reaches the level.
+        std::int64_t low = -1; // does not reach
+        std::int64_t high = points_ - 1;
+        while (high - low > 1) {
+            const std::int64_t mid = low + (high - low) / 2;
+            (rangeSum(0, mid) >= level ? high : low) = mid;
+        }
+        return first_ + high;
     }
     case Kind::Approximate: {
         // Cornish-Fisher's estimate, then the smallest k whose (Edgeworth)

@@ -32,7 +32,11 @@ double MissRunChain::step(double p) {
         logAlive_ = -INFINITY;
         return 1;
     }
-    logAlive_ += std::log1p(-lost);
+    // log(1 - lost), by its series where lost is small (the terms left out
+    // are below lost^5 / 5 < 2e-26 a game): a call of log1p a game was a
+    // third of a long run's cost.
+    logAlive_ += lost < 1e-5 ? -lost * (1 + lost * (0.5 + lost * (1.0 / 3 + lost * 0.25)))
+                             : std::log1p(-lost);
     // The slot of run - 1 misses becomes that of none: a jackpot from
     // any run; the others move up one miss.
     scale_ *= miss / (1 - lost);

@@ -1,7 +1,8 @@
 // The law of the jackpot count and what it says about the balance and the
 // droughts, against values computed independently (exact rational sums of
-// binomial terms, a Markov chain over the open drought), a brute-force
-// convolution, and the exact law where the approximation also applies.
+// binomial terms, a Markov chain over the open drought), brute-force
+// convolutions of binomials over up to 481 odds, and the normal law where
+// only the approximation serves.
 
 #include <QtTest>
 
@@ -126,8 +127,11 @@ private Q_SLOTS:
     void quantileIsTheSmallestCountReachingTheLevel_data();
     void quantileIsTheSmallestCountReachingTheLevel();
     void twoStretchesAreTheirConvolution();
-    void approximationIsWithinOneJackpot_data();
-    void approximationIsWithinOneJackpot();
+    void wideMixIsExact_data();
+    void wideMixIsExact();
+    void mixOfManyOddsIsExact_data();
+    void mixOfManyOddsIsExact();
+    void beyondTheWidestWindowIsApproximate();
     void ledgerGivesTheLawOfItsStretches();
     void droughtChance_data();
     void droughtChance();
@@ -226,7 +230,7 @@ void TestLaw::twoStretchesAreTheirConvolution() {
     QCOMPARE(law.mean(), 500 / 20.0 + 700 / 240.0);
 }
 
-void TestLaw::approximationIsWithinOneJackpot_data() {
+void TestLaw::wideMixIsExact_data() {
     QTest::addColumn<qint64>("often");
     QTest::addColumn<qint64>("rare");
     QTest::newRow("balanced") << qint64{20000} << qint64{400000};
@@ -234,14 +238,13 @@ void TestLaw::approximationIsWithinOneJackpot_data() {
     QTest::newRow("mostly rare") << qint64{2000} << qint64{2000000};
 }
 
-// Laws too wide to convolve within the budget, against their convolution
-// done here in full.
-void TestLaw::approximationIsWithinOneJackpot() {
+// Wide laws, against their convolution done here in full.
+void TestLaw::wideMixIsExact() {
     QFETCH(qint64, often);
     QFETCH(qint64, rare);
     const std::vector<JackpotStretch> stretches{{often, 1.0 / 20}, {rare, 1.0 / 500}};
     const JackpotLaw law(stretches);
-    QVERIFY(!law.isExact());
+    QVERIFY(law.isExact());
     // Each binomial's terms where they matter, convolved.
     const auto window = [](std::int64_t n, double p) {
         const std::vector<double> all = binomialTerms(n, p);
@@ -258,12 +261,138 @@ void TestLaw::approximationIsWithinOneJackpot() {
     const auto first = static_cast<std::int64_t>(loA + loB);
     for (const double level : {0.001, 0.025, 0.16, 0.5, 0.84, 0.975, 0.999}) {
         const std::int64_t exact = first + bruteQuantile(terms, level);
-        QVERIFY2(std::abs(law.quantile(level) - exact) <= 1,
+        QVERIFY2(law.quantile(level) == exact,
                  qPrintable(QStringLiteral("level %1: %2 against %3")
                                 .arg(level)
                                 .arg(law.quantile(level))
                                 .arg(exact)));
     }
+}
+
+// `count` odds spread evenly over 1/20 ... 1/500, `games` split evenly
+// between them (the first ones take what is left over).
+static std::vector<std::pair<std::int64_t, int>> evenMix(int count, std::int64_t games) {
+    std::vector<std::pair<std::int64_t, int>> mix;
+    for (int i = 0; i < count; ++i) {
+        const int d = count == 1 ? 20 : 20 + static_cast<int>(std::lround(480.0 * i / (count - 1)));
+        mix.emplace_back(games / count + (i < games % count ? 1 : 0), d);
+    }
+    return mix;
+}
+
+// Binomial(n, p)'s terms over k in [lo, hi], each from the log-gamma
+// function in long double.
+static std::vector<long double> binomialWindow(std::int64_t n, long double p, std::int64_t lo,
+                                        std::int64_t hi) {
+    std::vector<long double> terms;
+    const long double nd = static_cast<long double>(n);
+    for (std::int64_t k = lo; k <= hi; ++k) {
+        const long double kd = static_cast<long double>(k);
+        terms.push_back(std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) -
+                                 std::lgamma(nd - kd + 1) + kd * std::log(p) +
+                                 (nd - kd) * std::log1p(-p)));
+    }
+    return terms;
+}
+
+void TestLaw::mixOfManyOddsIsExact_data() {
+    QTest::addColumn<int>("odds");
+    QTest::addColumn<qint64>("games");
+    QTest::newRow("2 odds, 1,000 games") << 2 << qint64{1000};
+    QTest::newRow("2 odds, 10^6 games") << 2 << qint64{1'000'000};
+    QTest::newRow("10 odds, 1,000 games") << 10 << qint64{1000};
+    QTest::newRow("10 odds, 10^6 games") << 10 << qint64{1'000'000};
+    QTest::newRow("50 odds, 500 games") << 50 << qint64{500};
+    QTest::newRow("50 odds, 10^6 games") << 50 << qint64{1'000'000};
+    QTest::newRow("481 odds, 1,443 games") << 481 << qint64{1443};
+    QTest::newRow("481 odds, 10^6 games") << 481 << qint64{1'000'000};
+}
+
+// Against the binomials convolved here one after the other in long double,
+// each kept over its mean +- 14 sd and the running sum over its own.
+void TestLaw::mixOfManyOddsIsExact() {
+    QFETCH(int, odds);
+    QFETCH(qint64, games);
+    std::vector<JackpotStretch> stretches;
+    std::int64_t first = 0;
+    std::vector<long double> terms{1.0L};
+    long double mean = 0;
+    long double variance = 0;
+    for (const auto& [n, d] : evenMix(odds, games)) {
+        const long double p = 1.0L / d;
+        stretches.push_back({n, 1.0 / d});
+        const long double m = n * p;
+        const long double sd = std::sqrt(m * (1 - p));
+        const auto lo = std::max<std::int64_t>(0, std::llround(std::floor(m - 14 * sd - 10)));
+        const auto hi = std::min<std::int64_t>(n, std::llround(std::ceil(m + 14 * sd + 10)));
+        const std::vector<long double> part = binomialWindow(n, p, lo, hi);
+        mean += m;
+        variance += m * (1 - p);
+        // Keep the running sum over its mean +- 14 sd only.
+        const auto keepLo = std::max<std::int64_t>(
+            first + lo, std::llround(std::floor(mean - 14 * std::sqrt(variance) - 10)));
+        const auto keepHi = std::min<std::int64_t>(
+            first + lo + static_cast<std::int64_t>(terms.size() + part.size()) - 2,
+            std::llround(std::ceil(mean + 14 * std::sqrt(variance) + 10)));
+        std::vector<long double> next(static_cast<std::size_t>(keepHi - keepLo + 1), 0.0L);
+        for (std::size_t i = 0; i < terms.size(); ++i) {
+            for (std::size_t j = 0; j < part.size(); ++j) {
+                const std::int64_t k = first + lo + static_cast<std::int64_t>(i + j);
+                if (k >= keepLo && k <= keepHi) {
+                    next[static_cast<std::size_t>(k - keepLo)] += terms[i] * part[j];
+                }
+            }
+        }
+        terms = std::move(next);
+        first = keepLo;
+    }
+    const JackpotLaw law(stretches);
+    QVERIFY(law.isExact());
+    long double below = 0;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const std::int64_t k = first + static_cast<std::int64_t>(i);
+        QVERIFY2(std::abs(law.atLeast(k) - static_cast<double>(1 - below)) <= 1e-9,
+                 qPrintable(QStringLiteral("P(K >= %1)").arg(k)));
+        below += terms[i];
+        QVERIFY2(std::abs(law.cdf(k) - static_cast<double>(below)) <= 1e-9,
+                 qPrintable(QStringLiteral("P(K <= %1): %2 against %3")
+                                .arg(k)
+                                .arg(law.cdf(k), 0, 'g', 15)
+                                .arg(static_cast<double>(below), 0, 'g', 15)));
+    }
+    for (const double level : {1e-6, 0.025, 0.05, 0.3, 0.5, 0.7, 0.95, 0.975, 0.999999}) {
+        long double sum = 0;
+        std::int64_t k = first;
+        for (std::size_t i = 0; i < terms.size(); ++i, ++k) {
+            sum += terms[i];
+            if (sum >= level) {
+                break;
+            }
+        }
+        QCOMPARE(law.quantile(level), k);
+    }
+}
+
+// 2 * 10^11 games at 1/20 and 1/500: a window wider than the exact law
+// computes, so an approximation, marked; its quartiles still where the
+// normal law puts them (the skewness is negligible there).
+void TestLaw::beyondTheWidestWindowIsApproximate() {
+    const std::vector<JackpotStretch> stretches{{100'000'000'000, 1.0 / 20},
+                                                {100'000'000'000, 1.0 / 500}};
+    const JackpotLaw law(stretches);
+    QVERIFY(!law.isExact());
+    const double mean = 1e11 / 20 + 1e11 / 500;
+    const double sd = std::sqrt(1e11 / 20 * 19 / 20 + 1e11 / 500 * 499 / 500);
+    // The normal law's quartiles are mean -+ 0.6744897501960817 sd.
+    QVERIFY(std::abs(law.quantile(0.25) - (mean - 0.6744897501960817 * sd)) <= 2);
+    QVERIFY(std::abs(law.quantile(0.75) - (mean + 0.6744897501960817 * sd)) <= 2);
+    // Just inside the widest window a user's mix is still exact: 10^9 games
+    // over all 481 odds.
+    std::vector<JackpotStretch> wide;
+    for (const auto& [n, d] : evenMix(481, 1'000'000'000)) {
+        wide.push_back({n, 1.0 / d});
+    }
+    QVERIFY(JackpotLaw(wide).isExact());
 }
 
 void TestLaw::ledgerGivesTheLawOfItsStretches() {

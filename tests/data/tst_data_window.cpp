@@ -170,6 +170,8 @@ private Q_SLOTS:
     void droughtBarsCountTheDroughts();
     void droughtSummaryAgreesWithTheStatistics_data();
     void droughtSummaryAgreesWithTheStatistics();
+    void droughtChanceOfAShortRun_data();
+    void droughtChanceOfAShortRun();
     void statisticsReadAsText();
     void stretchesOfSettingsListed_data();
     void stretchesOfSettingsListed();
@@ -585,6 +587,44 @@ void TestDataWindow::droughtSummaryAgreesWithTheStatistics() {
     Shown shown(run);
     QTEST(shown.window.droughtChart()->accessibleDescription(), "summary");
     QTEST(shown.window.statisticsTexts()[10], "row");
+}
+
+// A short run whose settings went to 1/20 partway, its longest drought the
+// one still open or one just ended, read at two refreshes (the second goes
+// on from the chain the first kept): the chance of a drought at least that
+// long, from the misses in a row it needs, computed here.
+void TestDataWindow::droughtChanceOfAShortRun_data() {
+    QTest::addColumn<int>("atDefaults"); // games at 1/240 first
+    QTest::addColumn<int>("jackpotAt");  // 0: none
+    QTest::addColumn<QString>("longest");
+    QTest::addColumn<double>("chance");
+    // 36 games, all misses but perhaps the last: 35 misses in games 1 .. 35.
+    QTest::newRow("36 at 1/20, open") << 0 << 0 << QStringLiteral("36 ゲーム（現在 36 ゲーム）")
+                                      << std::pow(0.95, 35);
+    QTest::newRow("36 at 1/20, ended by a jackpot")
+        << 0 << 36 << QStringLiteral("36 ゲーム（現在 0 ゲーム）") << std::pow(0.95, 35);
+    QTest::newRow("10 at 1/240, then 26 at 1/20") << 10 << 0
+        << QStringLiteral("36 ゲーム（現在 36 ゲーム）")
+        << std::pow(239.0 / 240, 10) * std::pow(0.95, 25);
+}
+
+void TestDataWindow::droughtChanceOfAShortRun() {
+    QFETCH(int, atDefaults);
+    QFETCH(int, jackpotAt);
+    QFETCH(QString, longest);
+    QFETCH(double, chance);
+    ScriptedRun run;
+    run.play(atDefaults, [](int) { return false; });
+    run.settings.jackpotDenominator = 20;
+    const auto jackpot = [&](int g) { return g == jackpotAt; };
+    run.play(30 - atDefaults, jackpot);
+    Shown shown(run);
+    run.play(6, jackpot);
+    shown.window.refresh();
+    const QStringList texts = shown.window.statisticsTexts();
+    QCOMPARE(texts[10], QStringLiteral("最長はまり: ") + longest);
+    QCOMPARE(texts[11], QStringLiteral("このはまり以上の確率: %1 %")
+                            .arg(QLocale::c().toString(100 * chance, 'f', 2)));
 }
 
 void TestDataWindow::statisticsReadAsText() {
