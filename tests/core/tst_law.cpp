@@ -15,8 +15,10 @@
 #include "core/statistics/drought_law.h"
 #include "core/statistics/expectations.h"
 #include "core/statistics/run_outlook.h"
+#include "tests/support/exact_laws.h"
 
 using namespace karamerio;
+using namespace karamerio::testing;
 
 namespace {
 
@@ -27,41 +29,6 @@ MachineSettings settingsOf(int d, float cost) {
     s.spinEfficiency = cost;
     return s;
 }
-
-// The terms of Binomial(n, p), each from the log-gamma function.
-std::vector<double> binomialTerms(std::int64_t n, double p) {
-    std::vector<double> terms(static_cast<std::size_t>(n + 1));
-    for (std::int64_t k = 0; k <= n; ++k) {
-        const double nd = static_cast<double>(n);
-        const double kd = static_cast<double>(k);
-        terms[static_cast<std::size_t>(k)] =
-            std::exp(std::lgamma(nd + 1) - std::lgamma(kd + 1) - std::lgamma(nd - kd + 1) +
-                     kd * std::log(p) + (nd - kd) * std::log1p(-p));
-    }
-    return terms;
-}
-
-std::vector<double> convolved(const std::vector<double>& a, const std::vector<double>& b) {
-    std::vector<double> out(a.size() + b.size() - 1, 0.0);
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        for (std::size_t j = 0; j < b.size(); ++j) {
-            out[i + j] += a[i] * b[j];
-        }
-    }
-    return out;
-}
-
-std::int64_t bruteQuantile(const std::vector<double>& terms, double level) {
-    double sum = 0;
-    for (std::size_t k = 0; k < terms.size(); ++k) {
-        sum += terms[k];
-        if (sum >= level) {
-            return static_cast<std::int64_t>(k);
-        }
-    }
-    return static_cast<std::int64_t>(terms.size()) - 1;
-}
-
 
 // A run's odds as stretches of (games, denominator).
 using Stretches = std::vector<std::pair<qint64, int>>;
@@ -74,42 +41,10 @@ OddsHistory historyOf(const Stretches& stretches) {
     return odds;
 }
 
-// P(longest drought >= length) from the whole distribution of the current
-// run of misses, every entry moved every game (no ring, no shortcut).
-double naiveDroughtChance(const Stretches& stretches, qint64 length) {
-    qint64 games = 0;
-    for (const auto& s : stretches) {
-        games += s.first;
-    }
-    if (length <= 1) {
-        return games > 0 ? 1.0 : 0.0;
-    }
-    const auto r = static_cast<std::size_t>(length - 1);
-    std::vector<double> state(r, 0.0);
-    state[0] = 1;
-    double absorbed = 0;
-    qint64 played = 0;
-    for (const auto& [count, d] : stretches) {
-        const double p = 1.0 / d;
-        for (qint64 g = 0; g < count && played < games - 1; ++g, ++played) {
-            double alive = 0;
-            for (const double v : state) {
-                alive += v;
-            }
-            absorbed += (1 - p) * state[r - 1];
-            for (std::size_t j = r - 1; j > 0; --j) {
-                state[j] = (1 - p) * state[j - 1];
-            }
-            state[0] = p * alive;
-        }
-    }
-    return absorbed;
-}
-
 // The smallest K whose P(longest <= K) reaches the level, K from 1 up.
 qint64 naiveDroughtPoint(const Stretches& stretches, double level) {
     for (qint64 k = 1;; ++k) {
-        if (1 - naiveDroughtChance(stretches, k + 1) >= level) {
+        if (1 - droughtChanceOf(stretches, k + 1) >= level) {
             return k;
         }
     }
@@ -206,7 +141,7 @@ void TestLaw::quantileIsTheSmallestCountReachingTheLevel() {
     const JackpotLaw law(std::span(&stretch, 1));
     for (const double level : {1e-6, 0.01, 0.025, 0.3, 0.5, 0.7, 0.975, 0.99, 0.999999}) {
         const std::int64_t k = law.quantile(level);
-        QCOMPARE(k, bruteQuantile(terms, level));
+        QCOMPARE(k, countAt(terms, level));
         QVERIFY(law.cdf(k) >= level && (k == 0 || law.cdf(k - 1) < level));
     }
 }
@@ -225,7 +160,7 @@ void TestLaw::twoStretchesAreTheirConvolution() {
         QVERIFY(std::abs(law.atLeast(static_cast<std::int64_t>(k + 1)) - (1 - below)) <= 1e-12);
     }
     for (const double level : {0.001, 0.025, 0.5, 0.975, 0.999}) {
-        QCOMPARE(law.quantile(level), bruteQuantile(terms, level));
+        QCOMPARE(law.quantile(level), countAt(terms, level));
     }
     QCOMPARE(law.mean(), 500 / 20.0 + 700 / 240.0);
 }
@@ -260,12 +195,11 @@ void TestLaw::wideMixIsExact() {
     const std::vector<double> terms = convolved(a, b);
     const auto first = static_cast<std::int64_t>(loA + loB);
     for (const double level : {0.001, 0.025, 0.16, 0.5, 0.84, 0.975, 0.999}) {
-        const std::int64_t exact = first + bruteQuantile(terms, level);
-        QVERIFY2(law.quantile(level) == exact,
-                 qPrintable(QStringLiteral("level %1: %2 against %3")
-                                .arg(level)
-                                .arg(law.quantile(level))
-                                .arg(exact)));
+        const std::int64_t exact = first + countAt(terms, level);
+        QVERIFY2(law.quantile(level) == exact, qPrintable(QStringLiteral("level %1: %2 against %3")
+                                                              .arg(level)
+                                                              .arg(law.quantile(level))
+                                                              .arg(exact)));
     }
 }
 
@@ -283,7 +217,7 @@ static std::vector<std::pair<std::int64_t, int>> evenMix(int count, std::int64_t
 // Binomial(n, p)'s terms over k in [lo, hi], each from the log-gamma
 // function in long double.
 static std::vector<long double> binomialWindow(std::int64_t n, long double p, std::int64_t lo,
-                                        std::int64_t hi) {
+                                               std::int64_t hi) {
     std::vector<long double> terms;
     const long double nd = static_cast<long double>(n);
     for (std::int64_t k = lo; k <= hi; ++k) {
@@ -413,8 +347,8 @@ void TestLaw::ledgerGivesTheLawOfItsStretches() {
     const std::vector<double> terms =
         convolved(binomialTerms(30, 1.0 / 20), binomialTerms(41, 1.0 / 240));
     const std::int64_t booked = 30 * 10 + 41 * 18;
-    QCOMPARE(o.low, balanceWith(bruteQuantile(terms, 0.025), booked));
-    QCOMPARE(o.high, balanceWith(bruteQuantile(terms, 0.975), booked));
+    QCOMPARE(o.low, balanceWith(countAt(terms, 0.025), booked));
+    QCOMPARE(o.high, balanceWith(countAt(terms, 0.975), booked));
     QCOMPARE(o.low, std::int64_t{-2595});
 }
 
@@ -478,10 +412,11 @@ void TestLaw::droughtAcrossSettings() {
     QFETCH(Stretches, stretches);
     QFETCH(qint64, length);
     const DroughtLaw::Chance c = DroughtLaw(historyOf(stretches)).atLeast(length);
-    const double truth = naiveDroughtChance(stretches, length);
+    const double truth = droughtChanceOf(stretches, length);
     QVERIFY(c.exact);
     QVERIFY2(std::abs(c.chance - truth) <= 1e-9,
-             qPrintable(QStringLiteral("%1 against %2").arg(c.chance, 0, 'g', 15).arg(truth, 0, 'g', 15)));
+             qPrintable(
+                 QStringLiteral("%1 against %2").arg(c.chance, 0, 'g', 15).arg(truth, 0, 'g', 15)));
 }
 
 void TestLaw::longestDroughtPoints_data() {
@@ -498,8 +433,7 @@ void TestLaw::longestDroughtPoints_data() {
 void TestLaw::longestDroughtPoints() {
     QFETCH(Stretches, stretches);
     QFETCH(double, level);
-    QCOMPARE(DroughtLaw(historyOf(stretches)).quantile(level),
-             naiveDroughtPoint(stretches, level));
+    QCOMPARE(DroughtLaw(historyOf(stretches)).quantile(level), naiveDroughtPoint(stretches, level));
 }
 
 // 600 stretches alternating 1/20 and 1/500: more than the ledger keeps, yet
@@ -517,8 +451,8 @@ void TestLaw::jackpotCountAfterMergedStretches() {
     const BalanceOutlook o = outlookAt(ledger, 6000);
     QVERIFY(o.exact);
     const std::int64_t booked = 6000 * 18;
-    QCOMPARE(o.low, balanceWith(bruteQuantile(terms, 0.025), booked));
-    QCOMPARE(o.high, balanceWith(bruteQuantile(terms, 0.975), booked));
+    QCOMPARE(o.low, balanceWith(countAt(terms, 0.025), booked));
+    QCOMPARE(o.high, balanceWith(countAt(terms, 0.975), booked));
     QVERIFY(std::abs(o.mean - 2.5 * (4000 * (150 + 6.0) - booked)) < 1e-6);
     // Inside the merged stretches the order is gone: nothing exact there,
     // but the mean is: 50 stretches at each odds, 25 + 1 jackpots expected.
@@ -546,7 +480,7 @@ void TestLaw::jackpotCountAfterMergedStretches() {
     for (const qint64 length : {100, 400, 900}) {
         const DroughtLaw::Chance c = droughts.atLeast(length);
         QVERIFY(!c.exact);
-        QVERIFY2(std::abs(c.chance - naiveDroughtChance(played, length)) <= c.error + 1e-12,
+        QVERIFY2(std::abs(c.chance - droughtChanceOf(played, length)) <= c.error + 1e-12,
                  qPrintable(QString::number(length)));
     }
 }
@@ -572,9 +506,9 @@ void TestLaw::keptChainChangesNoChance() {
     };
     for (; stretch < 700 && !QTest::currentTestFailed(); ++stretch) {
         play(37);
-        same(90);  // the first time for this stretch: a new walk
+        same(90); // the first time for this stretch: a new walk
         play(5);
-        same(90);  // the kept walk, the last stretch longer
+        same(90); // the kept walk, the last stretch longer
         if (stretch % 97 == 0) {
             same(400); // another length beside it
             same(90);

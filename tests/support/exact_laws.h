@@ -49,11 +49,16 @@ inline std::int64_t countAt(const std::vector<double>& terms, double level) {
 // P(a run of `length` - 1 misses among games 1 .. n-1), the whole
 // distribution of the current run of misses moved game by game through the
 // stretches (games, jackpot denominator) in order.
-inline double droughtChanceOf(const std::vector<std::pair<std::int64_t, int>>& stretches,
-                              std::int64_t length) {
+// Any list of (games, denominator) pairs serves, whatever its integer types.
+template <class Stretches = std::vector<std::pair<std::int64_t, int>>>
+double droughtChanceOf(const Stretches& stretches, std::int64_t length) {
     std::int64_t games = 0;
     for (const auto& s : stretches) {
         games += s.first;
+    }
+    // Every drought is at least one game long, once a game has been played.
+    if (length <= 1) {
+        return games > 0 ? 1.0 : 0.0;
     }
     const auto r = static_cast<std::size_t>(length - 1);
     std::vector<double> state(r, 0.0);
